@@ -1,0 +1,26 @@
+#include "Starter.h"
+
+#include "Pavlon.h"
+#include "Twips.h"
+
+Starter::Starter(WebViewFactory createWebView)
+    : m_createWebView(std::move(createWebView))
+{
+    setObjectName(QStringLiteral("Starter"));
+    setWindowTitle(QStringLiteral("Quelmar - Pavlon Alpha II"));
+    resize(Twips::toPixels(4680), Twips::toPixels(3195));
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+void Starter::Load()
+{
+    Form_Load();
+}
+
+void Starter::Form_Load()
+{
+    auto *browser = new Pavlon(m_createWebView());
+    browser->Show();
+    // Never shown, so closing unloads it without anything reaching the screen.
+    close();
+}

@@ -1,0 +1,22 @@
+#include "Application.h"
+#include "EngineWebView.h"
+#include "Sandbox.h"
+#include "Starter.h"
+
+#include <QLoggingCategory>
+
+int main(int argc, char *argv[])
+{
+    Sandbox::applyForThisProcess();
+    Application app(argc, argv);
+    // The engine prints its start-up parameters on this category; users need not see them.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.debug=false"));
+
+    (new Starter([] { return new EngineWebView; }))->Load();
+    const int status = app.exec();
+
+    // Unload the windows that are still waiting to go, so that the engine shuts its helper
+    // processes down before the program ends.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return status;
+}

@@ -1,0 +1,341 @@
+#include "Pavlon.h"
+
+#include "ClientArea.h"
+#include "ErrorPolicy.h"
+#include "ImageList.h"
+#include "LocalTime.h"
+#include "Twips.h"
+#include "WebView.h"
+#include "om.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+const QString loadingText = QStringLiteral("Loading...");
+
+// The toolbar's buttons, left to right: each one's key and its picture in imlIcons.
+struct ToolButton
+{
+    const char *key;
+    const char *picture;
+};
+const ToolButton toolButtons[] = {
+    {"Back", ":/icons/back.xpm"}, {"Forward", ":/icons/forward.xpm"},
+    {"Stop", ":/icons/stop.xpm"}, {"Refresh", ":/icons/refresh.xpm"},
+    {"Home", ":/icons/home.xpm"}, {"Search", ":/icons/search.xpm"},
+};
+
+QFont statusFont()
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(8.25);
+    font.setWeight(QFont::Bold);
+    return font;
+}
+
+} // namespace
+
+Pavlon::Pavlon(WebView *webView, QWidget *parent)
+    : QMainWindow(parent)
+    , m_client(new ClientArea(this))
+    , m_clock([] { return std::time(nullptr); })
+{
+    setObjectName(QStringLiteral("Pavlon"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    // A sizable border with close and maximize boxes, and no minimize box.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("Quelmar - Pavlon Alpha II"));
+    setCentralWidget(m_client);
+
+    // The toolkit creates the controls in this order; later ones lie above earlier ones.
+    createTimers();
+    createToolBar();
+    placeWebView(webView);
+    timTimer = new QTimer(this);
+    timTimer->setObjectName(QStringLiteral("timTimer"));
+    timTimer->setInterval(5);
+    createAddressStrip();
+    createStatusStrip();
+    createMenus();
+    setTabOrder();
+
+    connect(m_client, &ClientArea::resized, this, &Pavlon::Form_Resize);
+    connect(timTimer, &QTimer::timeout, this, &Pavlon::timTimer_Timer);
+    connect(brwWebBrowser, &WebView::DownloadComplete, this,
+            &Pavlon::brwWebBrowser_DownloadComplete);
+
+    // The restored window's client area is 6540 x 5130 twips.
+    resize(Twips::toPixels(6540), Twips::toPixels(5130) + menuBar()->sizeHint().height());
+}
+
+void Pavlon::createTimers()
+{
+    datumTimer = new QTimer(this);
+    datumTimer->setObjectName(QStringLiteral("datumTimer"));
+    tidTimer = new QTimer(this);
+    tidTimer->setObjectName(QStringLiteral("tidTimer"));
+    for (QTimer *timer : {datumTimer, tidTimer}) {
+        timer->setInterval(100);
+        timer->start();
+    }
+    connect(datumTimer, &QTimer::timeout, this, &Pavlon::datumTimer_Timer);
+    connect(tidTimer, &QTimer::timeout, this, &Pavlon::tidTimer_Timer);
+}
+
+void Pavlon::createToolBar()
+{
+    imlIcons = new ImageList(QSize(24, 24), QColor(192, 192, 192), this);
+    imlIcons->setObjectName(QStringLiteral("imlIcons"));
+
+    tbToolBar = new QToolBar(m_client);
+    tbToolBar->setObjectName(QStringLiteral("tbToolBar"));
+    tbToolBar->setIconSize(imlIcons->imageSize());
+    tbToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    tbToolBar->setMovable(false);
+    tbToolBar->setFloatable(false);
+    Twips::place(tbToolBar, 0, 0, 6540, 540);
+    for (const ToolButton &button : toolButtons) {
+        const int picture = imlIcons->add(QString::fromLatin1(button.picture));
+        const QString key = QString::fromLatin1(button.key);
+        QAction *action = tbToolBar->addAction(QIcon(imlIcons->picture(picture)), QString());
+        action->setObjectName(key);
+        action->setData(key);
+        action->setToolTip(key);
+        // 820 x 794 hundredths of a millimetre: 31 x 30 pixels at 96 dpi.
+        tbToolBar->widgetForAction(action)->setFixedSize(31, 30);
+    }
+    m_client->alignTop(tbToolBar);
+    connect(tbToolBar, &QToolBar::actionTriggered, this, &Pavlon::tbToolBar_ButtonClick);
+}
+
+void Pavlon::placeWebView(WebView *webView)
+{
+    brwWebBrowser = webView;
+    brwWebBrowser->setParent(m_client);
+    brwWebBrowser->setObjectName(QStringLiteral("brwWebBrowser"));
+    Twips::place(brwWebBrowser, 0, 1440, 5400, 3495);
+}
+
+void Pavlon::createAddressStrip()
+{
+    picAddress = new QWidget(m_client);
+    picAddress->setObjectName(QStringLiteral("picAddress"));
+    Twips::place(picAddress, 0, 540, 6540, 675);
+    m_client->alignTop(picAddress);
+
+    cboAddress = new QComboBox(picAddress);
+    cboAddress->setObjectName(QStringLiteral("cboAddress"));
+    cboAddress->setEditable(true);
+    // The list stays empty: Enter must not add what was typed to it.
+    cboAddress->setInsertPolicy(QComboBox::NoInsert);
+    cboAddress->setEditText(QStringLiteral("Pavlon "));
+    Twips::place(cboAddress, 0, 240, 3795, 315);
+    cboAddress->lineEdit()->installEventFilter(this);
+    connect(cboAddress, &QComboBox::activated, this, &Pavlon::cboAddress_Click);
+
+    lblAddress = new QLabel(QStringLiteral("&Address:"), picAddress);
+    lblAddress->setObjectName(QStringLiteral("lblAddress"));
+    lblAddress->setBuddy(cboAddress);
+    Twips::place(lblAddress, 120, 0, 3075, 255);
+}
+
+QLabel *Pavlon::createStatusLabel(const QString &name, const QString &caption, double left,
+                                  double width)
+{
+    auto *label = new QLabel(caption, m_client);
+    label->setObjectName(name);
+    label->setFrameShape(QFrame::Box);
+    label->setLineWidth(1);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFont(statusFont());
+    Twips::place(label, left, 1200, width, 255);
+    return label;
+}
+
+void Pavlon::createStatusStrip()
+{
+    räknare = createStatusLabel(QStringLiteral("räknare"), QStringLiteral("0"), 1560, 855);
+    Datum = createStatusLabel(QStringLiteral("Datum"), QStringLiteral("01/01/01"), 2400, 1095);
+    Klocka = createStatusLabel(QStringLiteral("Klocka"), QStringLiteral("00:00:00"), 3480, 855);
+    progbar = createStatusLabel(QStringLiteral("progbar"), idleStatusText(), 0, 1575);
+    // The address strip is a window of its own above the drawn labels, so it covers the top
+    // of the status strip where the two overlap.
+    picAddress->raise();
+}
+
+void Pavlon::createMenus()
+{
+    arkivmny = menuBar()->addMenu(QStringLiteral("&File"));
+    arkivmny->setObjectName(QStringLiteral("arkivmny"));
+    arkivmnyvalavsluta = arkivmny->addAction(QStringLiteral("E&xit"));
+    arkivmnyvalavsluta->setObjectName(QStringLiteral("arkivmnyvalavsluta"));
+    connect(arkivmnyvalavsluta, &QAction::triggered, this, &Pavlon::arkivmnyvalavsluta_Click);
+
+    mnyhjälp = menuBar()->addMenu(QStringLiteral("&Help"));
+    mnyhjälp->setObjectName(QStringLiteral("mnyhjälp"));
+    mnyom = mnyhjälp->addAction(QStringLiteral("&About"));
+    mnyom->setObjectName(QStringLiteral("mnyom"));
+    connect(mnyom, &QAction::triggered, this, &Pavlon::mnyom_Click);
+}
+
+void Pavlon::setTabOrder()
+{
+    // Labels take no focus; the address label's access key reaches the address box.
+    QWidget::setTabOrder(brwWebBrowser, cboAddress);
+    QWidget::setTabOrder(cboAddress, tbToolBar);
+    QWidget::setTabOrder(tbToolBar, picAddress);
+}
+
+void Pavlon::Show()
+{
+    if (m_loaded) {
+        show();
+        return;
+    }
+    m_loaded = true;
+    Form_Load();
+}
+
+void Pavlon::setClock(std::function<std::time_t()> clock)
+{
+    m_clock = std::move(clock);
+}
+
+QString Pavlon::idleStatusText()
+{
+    return QStringLiteral("Pavlon Alpha II");
+}
+
+void Pavlon::Form_Load()
+{
+    resumeNext({
+        [this] { showMaximized(); },
+        [this] { tbToolBar->repaint(); },
+        [this] { Form_Resize(); },
+        [this] {
+            Twips::move(cboAddress, 50, Twips::top(lblAddress) + Twips::height(lblAddress) + 15);
+        },
+        [this] { brwWebBrowser->setFocus(Qt::OtherFocusReason); },
+    });
+}
+
+void Pavlon::Form_Resize()
+{
+    const float width = static_cast<float>(m_client->ScaleWidth() - 100);
+    const float height = static_cast<float>(
+        m_client->ScaleHeight() - (Twips::top(picAddress) + Twips::height(picAddress)) - 100);
+    Twips::setWidth(cboAddress, width);
+    Twips::setWidth(brwWebBrowser, width);
+    Twips::setHeight(brwWebBrowser, height);
+}
+
+void Pavlon::cboAddress_KeyPress(int KeyAscii)
+{
+    resumeNext({[&] {
+        if (KeyAscii == 13)
+            cboAddress_Click();
+    }});
+}
+
+void Pavlon::cboAddress_Click()
+{
+    timTimer->start();
+    brwWebBrowser->Navigate(cboAddress->currentText());
+}
+
+bool Pavlon::eventFilter(QObject *watched, QEvent *event)
+{
+    // A key that types a character is reported with its character code and still reaches
+    // the address box.
+    if (watched == cboAddress->lineEdit() && event->type() == QEvent::KeyPress) {
+        const QString text = static_cast<QKeyEvent *>(event)->text();
+        if (!text.isEmpty())
+            cboAddress_KeyPress(text.at(0).unicode());
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Pavlon::tbToolBar_ButtonClick(QAction *Button)
+{
+    QString key;
+    resumeNext({
+        [&] { timTimer->start(); },
+        [&] { key = Button->data().toString(); },
+        [&] {
+            if (key == QLatin1String("Back")) {
+                brwWebBrowser->GoBack();
+            } else if (key == QLatin1String("Forward")) {
+                brwWebBrowser->GoForward();
+            } else if (key == QLatin1String("Refresh")) {
+                brwWebBrowser->Refresh();
+            } else if (key == QLatin1String("Home")) {
+                brwWebBrowser->GoHome();
+            } else if (key == QLatin1String("Search")) {
+                brwWebBrowser->GoSearch();
+            } else if (key == QLatin1String("Stop")) {
+                resumeNext({
+                    [&] {
+                        timTimer->stop();
+                        progbar->setText(idleStatusText());
+                    },
+                    [&] { brwWebBrowser->Stop(); },
+                    [&] { setWindowTitle(brwWebBrowser->LocationName()); },
+                });
+            }
+        },
+    });
+}
+
+void Pavlon::timTimer_Timer()
+{
+    if (brwWebBrowser->Busy()) {
+        progbar->setText(loadingText);
+        return;
+    }
+    timTimer->stop();
+    // The load has ended: the status label returns to its idle text.
+    progbar->setText(idleStatusText());
+    setWindowTitle(brwWebBrowser->LocationName());
+}
+
+void Pavlon::brwWebBrowser_DownloadComplete()
+{
+    resumeNext({[this] { setWindowTitle(brwWebBrowser->LocationName()); }});
+}
+
+void Pavlon::tidTimer_Timer()
+{
+    Klocka->setText(LocalTime::timeOfDayText(m_clock()));
+}
+
+void Pavlon::datumTimer_Timer()
+{
+    Datum->setText(LocalTime::shortDateText(m_clock()));
+}
+
+void Pavlon::mnyom_Click()
+{
+    om about(this);
+    about.exec();
+}
+
+void Pavlon::arkivmnyvalavsluta_Click()
+{
+    // Each close stands alone, so that one that fails does not keep the others open.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (window->isVisible())
+            resumeNext({[window] { window->close(); }});
+    }
+}

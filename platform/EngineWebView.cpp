@@ -1,0 +1,109 @@
+#include "EngineWebView.h"
+
+#include "ErrorPolicy.h"
+#include "TypedAddress.h"
+
+#include <QVBoxLayout>
+#include <QWebEngineHistory>
+#include <QWebEngineView>
+
+namespace {
+// How long a requested load counts as busy while the engine has not reported its start.
+constexpr qint64 startGraceMs = 2000;
+} // namespace
+
+EngineWebView::EngineWebView(QWidget *parent)
+    : WebView(parent)
+    , m_view(new QWebEngineView(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    setFocusProxy(m_view);
+
+    connect(m_view, &QWebEngineView::loadStarted, this, [this] {
+        m_loading = true;
+        m_requested.invalidate();
+    });
+    connect(m_view, &QWebEngineView::loadFinished, this, [this] {
+        m_loading = false;
+        m_requested.invalidate();
+        emit DownloadComplete();
+    });
+}
+
+QUrl EngineWebView::homeUrl()
+{
+    return QUrl(QStringLiteral("qrc:/pages/home.html"));
+}
+
+QUrl EngineWebView::searchUrl()
+{
+    return QUrl(QStringLiteral("qrc:/pages/search.html"));
+}
+
+void EngineWebView::Navigate(const QString &address)
+{
+    load(TypedAddress::toUrl(address));
+}
+
+void EngineWebView::GoBack()
+{
+    if (!m_view->history()->canGoBack())
+        throw PlatformError("there is no earlier page");
+    expectLoad();
+    m_view->back();
+}
+
+void EngineWebView::GoForward()
+{
+    if (!m_view->history()->canGoForward())
+        throw PlatformError("there is no later page");
+    expectLoad();
+    m_view->forward();
+}
+
+void EngineWebView::GoHome()
+{
+    load(homeUrl());
+}
+
+void EngineWebView::GoSearch()
+{
+    load(searchUrl());
+}
+
+void EngineWebView::Refresh()
+{
+    if (m_view->url().isEmpty())
+        throw PlatformError("there is no page to load again");
+    expectLoad();
+    m_view->reload();
+}
+
+void EngineWebView::Stop()
+{
+    m_requested.invalidate();
+    m_view->stop();
+}
+
+bool EngineWebView::Busy() const
+{
+    return m_loading || (m_requested.isValid() && m_requested.elapsed() < startGraceMs);
+}
+
+QString EngineWebView::LocationName() const
+{
+    return m_view->title();
+}
+
+void EngineWebView::load(const QUrl &url)
+{
+    expectLoad();
+    m_view->load(url);
+}
+
+void EngineWebView::expectLoad()
+{
+    m_requested.start();
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "WebView.h"
+
+#include <QElapsedTimer>
+
+class QWebEngineView;
+
+// The web view over Qt WebEngine. It uses the engine's default profile, which keeps nothing
+// on disk: no cache, no cookies, no history.
+class EngineWebView : public WebView
+{
+    Q_OBJECT
+
+public:
+    explicit EngineWebView(QWidget *parent = nullptr);
+
+    void Navigate(const QString &address) override;
+    void GoBack() override;
+    void GoForward() override;
+    void GoHome() override;
+    void GoSearch() override;
+    void Refresh() override;
+    void Stop() override;
+    bool Busy() const override;
+    QString LocationName() const override;
+
+    static QUrl homeUrl();
+    static QUrl searchUrl();
+
+private:
+    void load(const QUrl &url);
+    void expectLoad();
+
+    QWebEngineView *m_view;
+    bool m_loading = false;
+    // The engine reports a load as started only after the command has returned; until then,
+    // and for a short while at most, a command that asked for a load counts as busy.
+    QElapsedTimer m_requested;
+};

@@ -1,0 +1,91 @@
+#include "TypedAddress.h"
+
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace TypedAddress {
+
+namespace {
+
+// Schemes that are taken as given even without "//" after the colon.
+const QStringList knownSchemes = {
+    QStringLiteral("about"),  QStringLiteral("blob"),  QStringLiteral("chrome"),
+    QStringLiteral("data"),   QStringLiteral("file"),  QStringLiteral("ftp"),
+    QStringLiteral("http"),   QStringLiteral("https"), QStringLiteral("javascript"),
+    QStringLiteral("mailto"), QStringLiteral("qrc"),   QStringLiteral("view-source"),
+    QStringLiteral("ws"),     QStringLiteral("wss"),
+};
+
+bool hasScheme(const QString &text)
+{
+    static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):(//)?"));
+    const QRegularExpressionMatch match = scheme.match(text);
+    if (!match.hasMatch())
+        return false;
+    // "localhost:8080" and "example.com:80/x" are hosts with a port, not schemes.
+    static const QRegularExpression port(QStringLiteral("^[^:/]+:\\d{1,5}(?:[/?#]|$)"));
+    if (port.match(text).hasMatch())
+        return false;
+    return !match.captured(2).isEmpty() || knownSchemes.contains(match.captured(1).toLower());
+}
+
+// The host part of text without a scheme: up to the first '/', '?' or '#', port removed.
+QString hostPart(const QString &text)
+{
+    QString host = text.section(QRegularExpression(QStringLiteral("[/?#]")), 0, 0);
+    if (host.startsWith(QLatin1Char('['))) // an IPv6 literal with or without a port
+        return host.section(QLatin1Char(']'), 0, 0) + QLatin1Char(']');
+    static const QRegularExpression port(QStringLiteral(":\\d{1,5}$"));
+    return host.remove(port);
+}
+
+bool isHostLike(const QString &text)
+{
+    const QString host = hostPart(text);
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (host.startsWith(QLatin1Char('['))) {
+        QHostAddress address;
+        return address.setAddress(host.mid(1, host.size() - 2)) &&
+               address.protocol() == QAbstractSocket::IPv6Protocol;
+    }
+    QHostAddress address;
+    if (address.setAddress(host))
+        return address.protocol() == QAbstractSocket::IPv4Protocol ? host.contains('.') : true;
+    // A domain name: labels of letters, digits and hyphens (any script), ending in a
+    // top-level label that is not all digits.
+    static const QRegularExpression domain(
+        QStringLiteral("^(?:[\\w-]+\\.)+[\\w-]*[^\\W\\d_][\\w-]*\\.?$"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    return domain.match(host).hasMatch();
+}
+
+} // namespace
+
+QUrl searchUrl(const QString &query)
+{
+    QUrl url(QStringLiteral("https://duckduckgo.com/"));
+    url.setQuery(QStringLiteral("q=") + QString::fromLatin1(QUrl::toPercentEncoding(query)),
+                 QUrl::StrictMode);
+    return url;
+}
+
+QUrl toUrl(const QString &typed)
+{
+    const QString text = typed.trimmed();
+    if (text.isEmpty())
+        return QUrl(QStringLiteral("about:blank"));
+    if (text.startsWith(QLatin1Char('/')) && QFileInfo::exists(text))
+        return QUrl::fromLocalFile(text);
+    if (text.contains(QRegularExpression(QStringLiteral("\\s"))))
+        return searchUrl(text);
+    if (hasScheme(text))
+        return QUrl(text, QUrl::TolerantMode);
+    if (isHostLike(text))
+        return QUrl(QStringLiteral("http://") + text, QUrl::TolerantMode);
+    return searchUrl(text);
+}
+
+} // namespace TypedAddress

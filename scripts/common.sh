@@ -1,0 +1,44 @@
+# Shared set-up for scripts/run, scripts/test and scripts/bench. Sourced, not run.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${PAVLON_BUILD_DIR:-$ROOT/build}"
+
+# What building Pavlon needs from Debian 12.
+BUILD_PACKAGES=(build-essential cmake qt6-base-dev qt6-webengine-dev libqt6opengl6-dev
+    libgl-dev libxkbcommon-dev qt6-image-formats-plugins locales)
+
+# Installs the given Debian packages that are not installed yet; fetches nothing otherwise.
+ensure_packages() {
+    local missing=()
+    local pkg
+    for pkg in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q '^install ok installed$'; then
+            missing+=("$pkg")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}" >/dev/null
+}
+
+# Configures and builds Pavlon in $BUILD with the given build type.
+build_pavlon() {
+    local type="${1:-Release}"
+    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE="$type" >/dev/null
+    cmake --build "$BUILD" --parallel "$(nproc)"
+}
+
+# The engine refuses to start as root with its sandbox on; the program turns it off by
+# itself in that case. A private runtime folder keeps Qt from warning about its permissions.
+prepare_runtime_dir() {
+    if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "$XDG_RUNTIME_DIR" ]; then
+        XDG_RUNTIME_DIR="$(mktemp -d)"
+        chmod 0700 "$XDG_RUNTIME_DIR"
+        export XDG_RUNTIME_DIR
+    fi
+}
