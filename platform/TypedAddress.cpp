@@ -51,9 +51,10 @@ bool isHostLike(const QString &text)
         return address.setAddress(host.mid(1, host.size() - 2)) &&
                address.protocol() == QAbstractSocket::IPv6Protocol;
     }
-    QHostAddress address;
-    if (address.setAddress(host))
-        return address.protocol() == QAbstractSocket::IPv4Protocol ? host.contains('.') : true;
+    // A dotted quad; shorter forms such as "1.2" read as numbers, not addresses.
+    static const QRegularExpression quad(QStringLiteral("^\\d{1,3}(?:\\.\\d{1,3}){3}$"));
+    if (quad.match(host).hasMatch())
+        return QHostAddress().setAddress(host);
     // A domain name: labels of letters, digits and hyphens (any script), ending in a
     // top-level label that is not all digits.
     static const QRegularExpression domain(
@@ -83,8 +84,11 @@ QUrl toUrl(const QString &typed)
         return searchUrl(text);
     if (hasScheme(text))
         return QUrl(text, QUrl::TolerantMode);
-    if (isHostLike(text))
-        return QUrl(QStringLiteral("http://") + text, QUrl::TolerantMode);
+    if (isHostLike(text)) {
+        const QUrl url(QStringLiteral("http://") + text, QUrl::TolerantMode);
+        if (url.isValid()) // a port out of range is no address
+            return url;
+    }
     return searchUrl(text);
 }
 

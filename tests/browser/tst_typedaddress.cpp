@@ -1,0 +1,99 @@
+#include "TypedAddress.h"
+
+#include <QTemporaryFile>
+#include <QtTest>
+
+// What the web view opens for a typed text.
+class TypedAddressTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void toUrl_data();
+    void toUrl();
+    void existingFilePathOpensTheFile();
+    void missingFilePathIsSearched();
+};
+
+void TypedAddressTest::toUrl_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("url");
+
+    const QString search = QStringLiteral("https://duckduckgo.com/?q=");
+    // With a scheme: as it is.
+    QTest::newRow("http") << "http://example.com/a?b=1"
+                          << "http://example.com/a?b=1";
+    QTest::newRow("https") << "https://example.com"
+                           << "https://example.com";
+    QTest::newRow("file") << "file:///etc/hostname"
+                          << "file:///etc/hostname";
+    QTest::newRow("about") << "about:blank"
+                           << "about:blank";
+    QTest::newRow("data") << "data:text/html,<title>x</title>"
+                          << "data:text/html,<title>x</title>";
+    QTest::newRow("unknown scheme with //") << "gopher://host/"
+                                            << "gopher://host/";
+    // Host-like: a web address.
+    QTest::newRow("domain") << "example.com"
+                            << "http://example.com";
+    QTest::newRow("blank in a path") << "example.com/a b" << search + "example.com%2Fa%20b";
+    QTest::newRow("subdomain and path") << "www.example.org/x"
+                                        << "http://www.example.org/x";
+    QTest::newRow("localhost") << "localhost"
+                               << "http://localhost";
+    QTest::newRow("localhost with port") << "localhost:8080"
+                                         << "http://localhost:8080";
+    QTest::newRow("domain with port") << "example.com:8080/x"
+                                      << "http://example.com:8080/x";
+    QTest::newRow("IPv4 with port") << "127.0.0.1:8000/x"
+                                    << "http://127.0.0.1:8000/x";
+    QTest::newRow("IPv6") << "[::1]"
+                          << "http://[::1]";
+    QTest::newRow("IPv6 with port") << "[::1]:8080/x"
+                                    << "http://[::1]:8080/x";
+    QTest::newRow("international domain") << "bücher.example"
+                                          << "http://bücher.example";
+    QTest::newRow("surrounding blanks") << "  example.com  "
+                                        << "http://example.com";
+    // No address: a query to the search service.
+    QTest::newRow("untouched default") << "Pavlon " << search + "Pavlon";
+    QTest::newRow("words") << "pavlon web browser" << search + "pavlon%20web%20browser";
+    QTest::newRow("single word") << "weather" << search + "weather";
+    QTest::newRow("number") << "1337" << search + "1337";
+    QTest::newRow("hex number") << "0xDEAD" << search + "0xDEAD";
+    QTest::newRow("version number") << "1.2" << search + "1.2";
+    QTest::newRow("IPv4") << "10.0.0.1"
+                          << "http://10.0.0.1";
+    QTest::newRow("not an IPv4") << "300.1.1.1" << search + "300.1.1.1";
+    QTest::newRow("query characters") << "a&b=c#d" << search + "a%26b%3Dc%23d";
+    QTest::newRow("port out of range") << "localhost:99999" << search + "localhost%3A99999";
+    // Nothing at all: a blank page.
+    QTest::newRow("empty") << ""
+                           << "about:blank";
+    QTest::newRow("blanks only") << "   "
+                                 << "about:blank";
+}
+
+void TypedAddressTest::toUrl()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, url);
+    QCOMPARE(TypedAddress::toUrl(typed), QUrl(url));
+}
+
+void TypedAddressTest::existingFilePathOpensTheFile()
+{
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/pavlon page XXXXXX.html"));
+    QVERIFY(file.open());
+    QCOMPARE(TypedAddress::toUrl(file.fileName()), QUrl::fromLocalFile(file.fileName()));
+}
+
+void TypedAddressTest::missingFilePathIsSearched()
+{
+    const QUrl url = TypedAddress::toUrl(QStringLiteral("/no/such/pavlon/file"));
+    QCOMPARE(url.host(), QStringLiteral("duckduckgo.com"));
+}
+
+QTEST_APPLESS_MAIN(TypedAddressTest)
+#include "tst_typedaddress.moc"
