@@ -1,0 +1,172 @@
+#include "EngineWebView.h"
+#include "LoopbackServer.h"
+#include "Pavlon.h"
+#include "Sandbox.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QWebEngineView>
+#include <QtTest>
+
+#include <memory>
+
+// The browser window on the real engine, against pages from a loopback server.
+class EngineTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void webViewLoadsAPageAndReadsItsTitle();
+    void enterLoadsTheTypedAddress();
+    void backAndForward();
+    void backWithNoEarlierPageIsIgnored();
+    void refreshAsksTheServerAgain();
+    void homeAndSearchAreBuiltIn();
+    void stopCancelsAHeldBackLoad();
+    void followedLinkUpdatesTheTitleByItself();
+
+private:
+    void open(const QString &address);
+    void click(const QString &key);
+    QString status() const { return window->findChild<QLabel *>("progbar")->text(); }
+    bool watching() const { return window->findChild<QTimer *>("timTimer")->isActive(); }
+
+    LoopbackServer server;
+    std::unique_ptr<Pavlon> window;
+};
+
+void EngineTest::init()
+{
+    server.addTitledPage("/one", "Page One", "<a id='next' href='/two'>two</a>");
+    server.addTitledPage("/two", "Page Two");
+    server.addPage("/held", "<title>Never</title>", LoopbackServer::holdForever);
+    server.addPage("/slow", "<title>Slow Page</title>", 1500);
+    window = std::make_unique<Pavlon>(new EngineWebView);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->Show();
+}
+
+void EngineTest::open(const QString &address)
+{
+    QLineEdit *edit = window->findChild<QComboBox *>("cboAddress")->lineEdit();
+    edit->clear();
+    QTest::keyClicks(edit, address);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+void EngineTest::click(const QString &key)
+{
+    auto *toolBar = window->findChild<QToolBar *>("tbToolBar");
+    QTest::mouseClick(toolBar->widgetForAction(toolBar->findChild<QAction *>(key)),
+                      Qt::LeftButton);
+}
+
+void EngineTest::webViewLoadsAPageAndReadsItsTitle()
+{
+    EngineWebView view;
+    QSignalSpy completed(&view, &WebView::DownloadComplete);
+    view.Navigate(server.url("/one"));
+    QVERIFY(view.Busy());
+    QTRY_VERIFY_WITH_TIMEOUT(completed.count() >= 1 && !view.Busy(), 15000);
+    QCOMPARE(view.LocationName(), QStringLiteral("Page One"));
+}
+
+void EngineTest::enterLoadsTheTypedAddress()
+{
+    open(server.url("/slow"));
+    QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Loading..."), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Slow Page"), 15000);
+    QVERIFY(!watching());
+    QCOMPARE(status(), Pavlon::idleStatusText());
+}
+
+void EngineTest::backAndForward()
+{
+    open(server.url("/one"));
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Page One"), 15000);
+    open(server.url("/two"));
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Page Two"), 15000);
+
+    click("Back");
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Page One"), 15000);
+    click("Forward");
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Page Two"), 15000);
+    QTRY_VERIFY(!watching());
+}
+
+void EngineTest::backWithNoEarlierPageIsIgnored()
+{
+    open(server.url("/one"));
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Page One"), 15000);
+    window->setWindowTitle(QStringLiteral("changed by the test"));
+    click("Back");
+    QTRY_COMPARE(window->windowTitle(), QStringLiteral("Page One"));
+    QVERIFY(!watching());
+}
+
+void EngineTest::refreshAsksTheServerAgain()
+{
+    open(server.url("/two"));
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Page Two"), 15000);
+    const int before = server.requests("/two");
+    click("Refresh");
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests("/two"), before + 1, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!watching(), 15000);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Page Two"));
+}
+
+void EngineTest::homeAndSearchAreBuiltIn()
+{
+    click("Home");
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Pavlon Home"), 15000);
+    click("Search");
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Pavlon Search"), 15000);
+}
+
+void EngineTest::stopCancelsAHeldBackLoad()
+{
+    open(server.url("/one"));
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Page One"), 15000);
+    open(server.url("/held"));
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests("/held"), 1, 15000);
+    QTRY_COMPARE(status(), QStringLiteral("Loading..."));
+
+    click("Stop");
+
+    QVERIFY(!watching());
+    QCOMPARE(status(), Pavlon::idleStatusText());
+    QCOMPARE(window->windowTitle(), QStringLiteral("Page One"));
+    auto *web = window->findChild<WebView *>("brwWebBrowser");
+    QTRY_VERIFY_WITH_TIMEOUT(!web->Busy(), 5000);
+}
+
+void EngineTest::followedLinkUpdatesTheTitleByItself()
+{
+    open(server.url("/one"));
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Page One"), 15000);
+    QTRY_VERIFY(!watching());
+
+    window->findChild<QWebEngineView *>()->page()->runJavaScript(
+        QStringLiteral("document.getElementById('next').click()"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Page Two"), 15000);
+    QVERIFY(!watching());
+    QCOMPARE(status(), Pavlon::idleStatusText());
+}
+
+int main(int argc, char *argv[])
+{
+    // No page of these tests may reach beyond this machine: everything that is not loopback
+    // goes to a proxy on a closed loopback port.
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --proxy-server=127.0.0.1:9");
+    Sandbox::applyForThisProcess();
+    QApplication app(argc, argv);
+    EngineTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_engine.moc"
