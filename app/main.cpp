@@ -10,7 +10,7 @@ int main(int argc, char *argv[])
     Sandbox::applyForThisProcess();
     Application app(argc, argv);
     // The engine prints its start-up parameters on this category; users need not see them.
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.debug=false"));
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext=false"));
 
     (new Starter([] { return new EngineWebView; }))->Load();
     const int status = app.exec();

@@ -12,7 +12,6 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QTimer>
 #include <QToolBar>
@@ -141,7 +140,8 @@ void Pavlon::createAddressStrip()
     cboAddress->setInsertPolicy(QComboBox::NoInsert);
     cboAddress->setEditText(QStringLiteral("Pavlon "));
     Twips::place(cboAddress, 0, 240, 3795, 315);
-    cboAddress->lineEdit()->installEventFilter(this);
+    // Keys reach the box itself, which hands them on to its line edit.
+    cboAddress->installEventFilter(this);
     connect(cboAddress, &QComboBox::activated, this, &Pavlon::cboAddress_Click);
 
     lblAddress = new QLabel(QStringLiteral("&Address:"), picAddress);
@@ -258,7 +258,7 @@ bool Pavlon::eventFilter(QObject *watched, QEvent *event)
 {
     // A key that types a character is reported with its character code and still reaches
     // the address box.
-    if (watched == cboAddress->lineEdit() && event->type() == QEvent::KeyPress) {
+    if (watched == cboAddress && event->type() == QEvent::KeyPress) {
         const QString text = static_cast<QKeyEvent *>(event)->text();
         if (!text.isEmpty())
             cboAddress_KeyPress(text.at(0).unicode());

@@ -93,7 +93,7 @@ void ClockTest::counterNeverChanges()
 {
     WindowFixture f;
     f.web->locationName = QStringLiteral("Page");
-    QTest::keyClick(f.address()->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(f.address(), Qt::Key_Return);
     f.web->completeDownload();
     QTest::qWait(250);
     QCOMPARE(f.label("räknare")->text(), QStringLiteral("0"));

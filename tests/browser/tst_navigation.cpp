@@ -153,9 +153,9 @@ void NavigationTest::enterNavigatesToTheTextAsTyped()
     QFETCH(QString, typed);
     QFETCH(QString, navigated);
     WindowFixture f;
-    QLineEdit *edit = f.address()->lineEdit();
+    QComboBox *edit = f.address();
     if (!typed.isNull()) {
-        edit->clear();
+        edit->clearEditText();
         QTest::keyClicks(edit, typed);
     }
 
@@ -170,8 +170,8 @@ void NavigationTest::enterNavigatesToTheTextAsTyped()
 void NavigationTest::otherKeysOnlyType()
 {
     WindowFixture f;
-    QLineEdit *edit = f.address()->lineEdit();
-    edit->clear();
+    QComboBox *edit = f.address();
+    edit->clearEditText();
     QTest::keyClicks(edit, "abc 1\t");
     QTest::keyClick(edit, Qt::Key_Left);
     QTest::keyClick(edit, Qt::Key_Escape);
@@ -189,7 +189,7 @@ void NavigationTest::watchShowsLoadingThenTitle()
 {
     WindowFixture f;
     f.web->busy = true;
-    QTest::keyClick(f.address()->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(f.address(), Qt::Key_Return);
     QTRY_COMPARE(f.label("progbar")->text(), QStringLiteral("Loading..."));
     QVERIFY(f.watch()->isActive());
     QCOMPARE(f.window->windowTitle(), QStringLiteral("Quelmar - Pavlon Alpha II"));
@@ -236,8 +236,8 @@ void NavigationTest::downloadCompleteAloneSetsTheTitle()
 void NavigationTest::addressBoxKeepsWhatWasTyped()
 {
     WindowFixture f;
-    QLineEdit *edit = f.address()->lineEdit();
-    edit->clear();
+    QComboBox *edit = f.address();
+    edit->clearEditText();
     QTest::keyClicks(edit, "first.example");
     QTest::keyClick(edit, Qt::Key_Return);
     for (const char *key : {"Back", "Forward", "Home", "Search"})

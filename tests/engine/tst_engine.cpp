@@ -52,8 +52,8 @@ void EngineTest::init()
 
 void EngineTest::open(const QString &address)
 {
-    QLineEdit *edit = window->findChild<QComboBox *>("cboAddress")->lineEdit();
-    edit->clear();
+    QComboBox *edit = window->findChild<QComboBox *>("cboAddress");
+    edit->clearEditText();
     QTest::keyClicks(edit, address);
     QTest::keyClick(edit, Qt::Key_Return);
 }
@@ -61,8 +61,7 @@ void EngineTest::open(const QString &address)
 void EngineTest::click(const QString &key)
 {
     auto *toolBar = window->findChild<QToolBar *>("tbToolBar");
-    QTest::mouseClick(toolBar->widgetForAction(toolBar->findChild<QAction *>(key)),
-                      Qt::LeftButton);
+    QTest::mouseClick(toolBar->widgetForAction(toolBar->findChild<QAction *>(key)), Qt::LeftButton);
 }
 
 void EngineTest::webViewLoadsAPageAndReadsItsTitle()

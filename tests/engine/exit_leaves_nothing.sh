@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Runs the program as a person would, on a virtual display: loads a page by typing its
+# address, then chooses File > Exit with the keyboard. The program must end, and so must
+# every engine helper process it started.
+set -euo pipefail
+pavlon="$1"
+work="$(mktemp -d)"
+trap 'kill $xvfb_pid $pavlon_pid 2>/dev/null || true; rm -rf "$work"' EXIT
+
+display=":$((200 + RANDOM % 500))"
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY="$display" HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$HOME" && mkdir -m 0700 "$XDG_RUNTIME_DIR"
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+printf '<title>Exit fixture</title><p>fixture</p>\n' >"$work/page.html"
+QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --proxy-server=127.0.0.1:9" "$pavlon" 2>"$work/stderr" &
+pavlon_pid=$!
+
+wait_for_title() {
+    local title="$1" id=""
+    for _ in $(seq 200); do
+        id="$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1)" && [ -n "$id" ] && break
+        sleep 0.1
+    done
+    [ -n "$id" ] || { echo "no window titled '$title'"; cat "$work/stderr"; exit 1; }
+    echo "$id"
+}
+
+window="$(wait_for_title 'Quelmar - Pavlon Alpha II')"
+xdotool windowfocus "$window"; sleep 0.2
+xdotool key --clearmodifiers alt+a ctrl+a
+xdotool type --delay 5 "file://$work/page.html"
+xdotool key Return
+window="$(wait_for_title 'Exit fixture')"
+
+helpers="$(pgrep -P "$pavlon_pid" || true)"
+[ -n "$helpers" ] || { echo "the engine started no helper process"; exit 1; }
+
+xdotool windowfocus "$window"; sleep 0.2
+xdotool key --clearmodifiers alt+f
+sleep 0.3
+xdotool key x
+for _ in $(seq 100); do kill -0 "$pavlon_pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$pavlon_pid" 2>/dev/null; then
+    echo "the program is still running after File > Exit"
+    exit 1
+fi
+wait "$pavlon_pid" || { echo "the program ended with status $?"; exit 1; }
+
+# A helper still alive (not a zombie waiting for its reaper) a few seconds on is left behind.
+alive() { [ -e "/proc/$1" ] && ! grep -q '^[0-9]* ([^)]*) Z' "/proc/$1/stat" 2>/dev/null; }
+left=""
+for _ in $(seq 30); do
+    left=""
+    for pid in $helpers; do alive "$pid" && left="$left $pid"; done
+    [ -z "$left" ] && break
+    sleep 0.1
+done
+if [ -n "$left" ]; then
+    echo "engine helpers left running:$left"
+    exit 1
+fi
+echo "File > Exit ended the program and its $(echo $helpers | wc -w) engine helper processes"
