@@ -26,11 +26,14 @@ ensure_packages() {
         "${missing[@]}" >/dev/null
 }
 
-# Configures and builds Pavlon in $BUILD with the given build type.
+# Configures and builds Pavlon in $BUILD: build_pavlon TYPE [TARGET...]
 build_pavlon() {
-    local type="${1:-Release}"
+    local type="$1"
+    shift
+    local targets=()
+    [ $# -gt 0 ] && targets=(--target "$@")
     cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE="$type" >/dev/null
-    cmake --build "$BUILD" --parallel "$(nproc)"
+    cmake --build "$BUILD" --parallel "$(nproc)" "${targets[@]}"
 }
 
 # The engine refuses to start as root with its sandbox on; the program turns it off by
