@@ -1,0 +1,36 @@
+// The lower bound for Pavlon's start-up, memory and exit: a web view in a window, with the
+// engine set up exactly as Pavlon sets it up, that loads the address it is given and shows
+// the page's title as the window's caption when the load ends, as Pavlon does.
+
+#include "Sandbox.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QUrl>
+#include <QWebEngineView>
+
+#include <chrono>
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    Sandbox::applyForThisProcess();
+    QApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.debug=false"));
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: pavlon-baseline ADDRESS\n");
+        return 2;
+    }
+
+    QWebEngineView view;
+    QObject::connect(&view, &QWebEngineView::loadFinished, &view,
+                     [&view] { view.setWindowTitle(view.title()); });
+    // The benchmark times the load from here, on the same clock as its own.
+    const auto loadStart = std::chrono::steady_clock::now().time_since_epoch();
+    std::printf("load-start-ns %lld\n",
+                static_cast<long long>(std::chrono::nanoseconds(loadStart).count()));
+    std::fflush(stdout);
+    view.load(QUrl::fromUserInput(QString::fromLocal8Bit(argv[1])));
+    view.showMaximized();
+    return app.exec();
+}

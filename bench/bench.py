@@ -1,0 +1,440 @@
+#!/usr/bin/env python3
+"""Measures Pavlon against the bare-engine baseline and prints a table of figures.
+
+Both programs run under a private Xvfb display, each run with a fresh empty HOME, against a
+page served on 127.0.0.1 by a server started here. After one warm-up run each, Pavlon and
+the baseline run alternately, so that a slow spell of the machine falls on both. Standard
+library only; moments come from the X server's own events (see xclient.py) and figures of
+the whole process tree from /proc (see proctree.py).
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+import proctree
+import xclient
+
+PAGE_TITLE = "Pavlon bench page"
+PAGE = f"""<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>{PAGE_TITLE}</title></head>
+<body><h1>{PAGE_TITLE}</h1><p>A small page served on the loopback interface.</p></body></html>
+"""
+SCREEN = "1280x800x24"
+WAIT_S = 30  # for a window, a caption or the end of the tree; a run that exceeds it failed
+SETTLE_S = 2  # from the caption to reading memory
+IDLE_S = 10  # CPU is summed over this idle spell
+POLL_S = 0.002
+
+
+def start_display():
+    """Starts Xvfb on a free display number; returns (process, ":N")."""
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten", "tcp"],
+        pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+    )
+    os.close(write_end)
+    with os.fdopen(read_end) as f:
+        number = f.readline().strip()
+    if not number:
+        raise SystemExit("bench: Xvfb did not start")
+    return xvfb, ":" + number
+
+
+def start_page_server(root):
+    """Serves root on 127.0.0.1 at a free port; returns (process, page address)."""
+    with open(os.path.join(root, "index.html"), "w") as f:
+        f.write(PAGE)
+    server = subprocess.Popen(
+        [sys.executable, "-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
+         "--directory", root],
+        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+    )
+    # "Serving HTTP on 127.0.0.1 port 41234 (http://127.0.0.1:41234/) ..."
+    words = server.stdout.readline().split()
+    if "port" not in words:
+        raise SystemExit("bench: the page server did not start")
+    return server, f"http://127.0.0.1:{words[words.index('port') + 1]}/"
+
+
+def fresh_environment(home, display):
+    """Nothing from the caller's environment but PATH: no settings, no Qt variables."""
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "DISPLAY": display, "HOME": home,
+           "LANG": "C.UTF-8"}
+    for name, folder in [("XDG_CONFIG_HOME", ".config"), ("XDG_CACHE_HOME", ".cache"),
+                         ("XDG_DATA_HOME", ".local/share"), ("XDG_STATE_HOME", ".local/state"),
+                         ("XDG_RUNTIME_DIR", "runtime")]:
+        env[name] = os.path.join(home, folder)
+        os.makedirs(env[name], mode=0o700)
+    return env
+
+
+class Run:
+    """One run of one program: start, load the page, sit idle, close."""
+
+    def __init__(self, kind, argv, x, display, url, log_prefix):
+        self.kind = kind
+        self.argv = argv
+        self.x = x
+        self.display = display
+        self.url = url
+        self.log_prefix = log_prefix
+        self.figures = {}
+        self.left_behind = []
+        self.window = None  # the main window now on screen
+        self.first_shown_at = None
+        self.shown_at = None  # when the main window now on screen was mapped
+        self.enter_at = None
+        self.caption_at = None
+        self.typist = None
+        self.size = None
+
+    def execute(self, exit_by_menu=False):
+        home = tempfile.mkdtemp(prefix="pavlon-bench-home-")
+        try:
+            self._execute(fresh_environment(home, self.display), exit_by_menu)
+        finally:
+            shutil.rmtree(home, ignore_errors=True)
+        return self
+
+    def _execute(self, env, exit_by_menu):
+        with open(self.log_prefix + ".out", "w") as out, open(self.log_prefix + ".err", "w") as err:
+            exec_at = time.monotonic()
+            self.process = subprocess.Popen(self.argv, env=env, stdout=out, stderr=err,
+                                            stdin=subprocess.DEVNULL, start_new_session=True)
+        self.leader = self.process.pid
+        try:
+            if not self._follow_until(lambda: self.window is not None, exec_at + WAIT_S):
+                return
+            self.figures["visible_ms"] = 1000 * (self.first_shown_at - exec_at)
+            if self.kind == "pavlon":
+                self._type_address()
+            elif self.x.text_property(self.window, "_NET_WM_NAME") == PAGE_TITLE:
+                self.caption_at = time.monotonic()
+            if not self._follow_until(lambda: self.caption_at is not None,
+                                      time.monotonic() + WAIT_S):
+                return
+            self.figures["final_window_ms"] = 1000 * (self.shown_at - exec_at)
+            self.figures["caption_ms"] = 1000 * (self.caption_at - exec_at)
+            enter_at = self.enter_at if self.kind == "pavlon" else self._baseline_load_start()
+            if enter_at is not None:
+                self.figures["enter_ms"] = 1000 * (self.caption_at - enter_at)
+            self.size = self.x.size(self.window)
+            self._follow_until(lambda: False, self.caption_at + SETTLE_S)
+            self._measure_memory()
+            self._measure_idle_cpu()
+        finally:
+            self._close(exit_by_menu)
+
+    def _follow_until(self, done, deadline):
+        """Handles the X events of the run until done() holds; False after deadline."""
+        while not done():
+            event = self.x.next_event(deadline)
+            if event is None:
+                return False
+            self._handle(event)
+        return True
+
+    def _handle(self, event):
+        code, window = event.code, event.window()
+        if code == xclient.CREATE_NOTIFY and not event.override_redirect():
+            self.x.select_events(window, xclient.PROPERTY_CHANGE_MASK)
+        elif code == xclient.MAP_NOTIFY and not event.override_redirect():
+            # A program may replace its first window (a toolkit does so when the window
+            # needs another kind of surface); the figures follow the one on screen.
+            self.window, self.shown_at = window, event.received
+            self.first_shown_at = self.first_shown_at or event.received
+            if self.typist is not None:
+                self._type_address()
+        elif window != self.window:
+            pass
+        elif code == xclient.KEY_PRESS and event.keycode() == self.x.return_keycode:
+            self.enter_at = event.received
+        elif (code == xclient.PROPERTY_NOTIFY and event.atom() == self.x.atom("_NET_WM_NAME")
+              and self.x.text_property(window, "_NET_WM_NAME") == PAGE_TITLE):
+            self.caption_at = event.received
+
+    def _type_address(self):
+        """What a person does: click the window, Alt+A for the address box, type, Enter.
+        Starts again on a window that replaces the one typed into."""
+        self._stop_typist()
+        self.x.select_events(self.window, xclient.PROPERTY_CHANGE_MASK | xclient.KEY_PRESS_MASK)
+        # One command a line: on a command line, "type" would take the rest as its text.
+        script = (f"windowfocus --sync {self.window}\nkey --delay 0 alt+a\n"
+                  f"type --delay 0 {self.url}\nkey --delay 0 Return\n")
+        self.typist = subprocess.Popen(["xdotool", "-"], stdin=subprocess.PIPE,
+                                       stderr=subprocess.DEVNULL, text=True,
+                                       env={"DISPLAY": self.display})
+        self.typist.stdin.write(script)
+        self.typist.stdin.close()
+
+    def _stop_typist(self):
+        """Waits for the typing to end: killed, xdotool could leave a key held down."""
+        if self.typist is None:
+            return
+        try:
+            self.typist.wait(WAIT_S)
+        except subprocess.TimeoutExpired:
+            self.typist.kill()
+            self.typist.wait()
+
+    def _baseline_load_start(self):
+        """The moment the baseline asked its view to load, which it prints on its own
+        clock, the same as time.monotonic()."""
+        with open(self.log_prefix + ".out") as f:
+            for line in f:
+                if line.startswith("load-start-ns "):
+                    return int(line.split()[1]) / 1e9
+        return None
+
+    def _measure_memory(self):
+        members = proctree.tree(self.leader)
+        self.figures["processes"] = len(members)
+        self.figures["pss_mib"] = sum(proctree.pss_kib(pid) for pid in members) / 1024
+        self.figures["own_pss_mib"] = proctree.pss_kib(self.leader) / 1024
+
+    def _measure_idle_cpu(self):
+        members = list(proctree.tree(self.leader))
+        xserver = self.x.server_pid
+        before = {pid: proctree.cpu_ns(pid) for pid in members + [xserver]}
+        ticks = sum(proctree.cpu_ticks(pid) for pid in members)
+        start = time.monotonic()
+        self._follow_until(lambda: False, start + IDLE_S)
+        elapsed = time.monotonic() - start
+        after = {pid: proctree.cpu_ns(pid) for pid in members + [xserver]}
+        # A helper that ended meanwhile took its time with it; it counts as 0, never below.
+        used = sum(max(0, after[pid] - before[pid]) for pid in members)
+        self.figures["idle_cpu_pct"] = 100 * used / 1e9 / elapsed
+        self.figures["idle_cpu_ticks"] = sum(proctree.cpu_ticks(pid) for pid in members) - ticks
+        self.figures["xserver_cpu_pct"] = 100 * (after[xserver] - before[xserver]) / 1e9 / elapsed
+
+    def _close(self, exit_by_menu):
+        self._stop_typist()
+        if self.window is None:
+            closed_at = time.monotonic()
+            os.kill(self.leader, signal.SIGTERM)
+        elif exit_by_menu:
+            closed_at = self._exit_by_menu()
+        else:
+            closed_at = time.monotonic()
+            self.x.close_window(self.window)
+        gone_at = self._wait_for_tree_end(closed_at + WAIT_S)
+        if gone_at is not None:
+            self.figures["exit_ms"] = 1000 * (gone_at - closed_at)
+        self.figures["left_behind"] = len(self.left_behind)
+        self.figures["exit_status"] = self.process.wait()
+
+    def _exit_by_menu(self):
+        """File > Exit with the keyboard: Alt+F opens the menu, X chooses Exit."""
+        env = {"DISPLAY": self.display}
+        subprocess.run(["xdotool", "windowfocus", "--sync", str(self.window),
+                        "key", "--delay", "0", "alt+f"], env=env, check=False)
+        deadline = time.monotonic() + WAIT_S
+        while (event := self.x.next_event(deadline)) is not None:
+            if event.code == xclient.MAP_NOTIFY and event.override_redirect():
+                break
+        closed_at = time.monotonic()
+        subprocess.run(["xdotool", "key", "--delay", "0", "x"], env=env, check=False)
+        return closed_at
+
+    def _wait_for_tree_end(self, deadline):
+        """Returns the moment the last process of the tree ended, or None after deadline,
+        when what is left is recorded and killed."""
+        members = proctree.tree(self.leader)
+        while members:
+            if time.monotonic() > deadline:
+                self.left_behind = sorted(members.values())
+                for pid in members:
+                    try:
+                        os.kill(pid, signal.SIGKILL)
+                    except ProcessLookupError:
+                        pass
+                return None
+            time.sleep(POLL_S)
+            self.process.poll()  # reaps the program itself
+            members = {pid: name for pid, name in members.items() if proctree.alive(pid)}
+            if not members:
+                # A last look at the whole table, for a process that the polled set missed.
+                members = proctree.tree(self.leader)
+        return time.monotonic()
+
+
+# The table: each figure with its target, checked on the medians.
+FIGURES = [
+    # key, label, format, target text, check(pavlon median, baseline median)
+    ("visible_ms", "exec -> first visible window (ms)", "{:.0f}", "<= 1.05 x",
+     lambda p, b: p <= 1.05 * b),
+    ("final_window_ms", "  exec -> the window that stays (ms)", "{:.0f}", "", None),
+    ("caption_ms", "exec -> caption shows the page (ms)", "{:.0f}", "", None),
+    ("enter_ms", "Enter -> caption (ms) [1]", "{:.0f}", "<= 1.05 x", lambda p, b: p <= 1.05 * b),
+    ("pss_mib", "PSS of the tree, 2 s after (MiB)", "{:.1f}", "<= base + 10",
+     lambda p, b: p <= b + 10),
+    ("own_pss_mib", "  of it the program's process (MiB)", "{:.1f}", "", None),
+    ("processes", "  processes in the tree", "{:.0f}", "", None),
+    ("idle_cpu_pct", "idle CPU of the tree, 10 s (%) [2]", "{:.3f}", "<= 0.1 %",
+     lambda p, b: p <= 0.1),
+    ("xserver_cpu_pct", "  X server's CPU meanwhile (%)", "{:.3f}", "", None),
+    ("exit_ms", "close -> last process gone (ms)", "{:.0f}", "<= 1.00 x", lambda p, b: p <= b),
+    ("left_behind", "processes left behind", "{:.0f}", "0, ever", lambda p, b: p == 0),
+]
+
+
+def spread(runs, key):
+    values = [run.figures[key] for run in runs if key in run.figures]
+    if not values:
+        return None
+    return min(values), statistics.median(values), max(values), len(values)
+
+
+def table(pavlon_runs, baseline_runs):
+    rows = [("figure", "Pavlon min/med/max", "baseline min/med/max", "ratio", "target", "met")]
+    for key, label, fmt, target, check in FIGURES:
+        p, b = spread(pavlon_runs, key), spread(baseline_runs, key)
+        cells = [label]
+        for s, runs in ((p, pavlon_runs), (b, baseline_runs)):
+            if s is None:
+                cells.append("-")
+            else:
+                text = " / ".join(fmt.format(v) for v in s[:3])
+                cells.append(text + ("" if s[3] == len(runs) else f" ({s[3]} of {len(runs)})"))
+        ratio = "-"
+        if p and b and b[1] > 0:
+            ratio = f"{p[1] / b[1]:.2f}"
+        met = ""
+        if check and p and b:
+            met = "yes" if check(p[1], b[1]) else "NO"
+        if key == "left_behind" and p and b:
+            met = "yes" if p[2] == 0 and b[2] == 0 else "NO"  # the maximum, not the median
+        elif check and not p:
+            met = "NO"
+        cells += [ratio, target, met]
+        rows.append(cells)
+    widths = [max(len(row[i]) for row in rows) for i in range(len(rows[0]))]
+    lines = ["  ".join(cell.ljust(widths[i]) for i, cell in enumerate(row)).rstrip()
+             for row in rows]
+    lines.insert(1, "  ".join("-" * w for w in widths))
+    return lines
+
+
+def load_average():
+    with open("/proc/loadavg") as f:
+        return " ".join(f.read().split()[:3])
+
+
+def describe(source):
+    try:
+        return subprocess.run(["git", "-C", source, "describe", "--always", "--dirty"],
+                              capture_output=True, text=True, check=True).stdout.strip()
+    except (OSError, subprocess.CalledProcessError):
+        return "unknown"
+
+
+def engine_version():
+    try:
+        return subprocess.run(["dpkg-query", "-W", "-f=${Version}", "libqt6webenginecore6"],
+                              capture_output=True, text=True, check=True).stdout.strip()
+    except (OSError, subprocess.CalledProcessError):
+        return "unknown"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--pavlon", required=True)
+    parser.add_argument("--baseline", required=True)
+    parser.add_argument("--runs", type=int, default=5, help="measured runs of each (default 5)")
+    parser.add_argument("--out", required=True, help="folder for the table, runs and logs")
+    parser.add_argument("--source", default=".", help="the source tree, to name its commit")
+    args = parser.parse_args()
+
+    logs = os.path.join(args.out, "bench-logs")
+    shutil.rmtree(logs, ignore_errors=True)
+    os.makedirs(logs)
+    started = time.strftime("%Y-%m-%d %H:%M")
+    load_before = load_average()
+
+    xvfb, display = start_display()
+    www = tempfile.mkdtemp(prefix="pavlon-bench-www-")
+    server, url = start_page_server(www)
+    x = xclient.XClient(display)
+    try:
+        x.select_events(x.root, xclient.SUBSTRUCTURE_NOTIFY_MASK)
+        x.return_keycode = x.keycode(xclient.KEYSYM_RETURN)
+        x.server_pid = xvfb.pid
+
+        runs = {"pavlon": [], "baseline": []}
+        counter = iter(range(1000))
+
+        def run(kind, argv, exit_by_menu=False):
+            label = f"{next(counter):02d}-{kind}"
+            print(f"bench: run {label}", file=sys.stderr, flush=True)
+            return Run(kind, argv, x, display, url, os.path.join(logs, label)).execute(exit_by_menu)
+
+        # Warm-up: fills the page cache. Pavlon's leaves by File > Exit, as a person would;
+        # the measured runs close the window the same way for both programs.
+        warm_pavlon = run("pavlon", [args.pavlon], exit_by_menu=True)
+        if warm_pavlon.size is None:
+            raise SystemExit("bench: Pavlon showed no window; see " + logs)
+        # The baseline's window gets the size of Pavlon's, so both draw about as much.
+        geometry = "{}x{}+0+0".format(*warm_pavlon.size)
+        baseline_argv = [args.baseline, "-geometry", geometry, url]
+        run("baseline", baseline_argv)
+        for _ in range(args.runs):
+            runs["pavlon"].append(run("pavlon", [args.pavlon]))
+            runs["baseline"].append(run("baseline", baseline_argv))
+    finally:
+        x.close()
+        for process in (server, xvfb):
+            process.terminate()
+            process.wait()
+        shutil.rmtree(www, ignore_errors=True)
+
+    lines = [
+        f"Pavlon against the bare-engine baseline: {args.runs} runs each, alternating, "
+        "after one warm-up run each",
+        f"{started}, source {describe(args.source)}, Qt WebEngine {engine_version()}, "
+        f"{os.cpu_count()} CPUs, load average {load_before} before, {load_average()} after",
+        f"Xvfb {SCREEN}, both windows {geometry}, page {url} (\"{PAGE_TITLE}\")",
+        "",
+        *table(runs["pavlon"], runs["baseline"]),
+        "",
+        "[1] the baseline: from its call to load the page (it loads at start) to the caption",
+        "[2] % of one core, from the processes' own CPU-time clocks",
+        f"Warm-up: Pavlon left by File > Exit (Alt+F, X) in "
+        + (f"{warm_pavlon.figures['exit_ms']:.0f} ms" if "exit_ms" in warm_pavlon.figures
+           else "no time: it did not end")
+        + f", {len(warm_pavlon.left_behind)} processes left behind"
+        + (f" ({', '.join(warm_pavlon.left_behind)})" if warm_pavlon.left_behind else "")
+        + ".",
+    ]
+    failures = [f"{kind} run {i}: " + ", ".join(sorted(
+        {"visible_ms", "caption_ms", "exit_ms"} - run.figures.keys())) + " missing"
+        for kind in runs for i, run in enumerate(runs[kind])
+        if {"visible_ms", "caption_ms", "exit_ms"} - run.figures.keys()]
+    lines += failures
+    text = "\n".join(lines) + "\n"
+    print(text, end="")
+    with open(os.path.join(args.out, "bench-results.txt"), "w") as f:
+        f.write(text)
+    write_runs(os.path.join(args.out, "bench-runs.csv"), runs)
+
+
+def write_runs(path, runs):
+    keys = [key for key, *_ in FIGURES] + ["idle_cpu_ticks", "exit_status"]
+    with open(path, "w") as f:
+        f.write(",".join(["program", "run"] + keys + ["left_behind_names"]) + "\n")
+        for kind, kind_runs in runs.items():
+            for index, run in enumerate(kind_runs):
+                values = [run.figures.get(key, "") for key in keys]
+                cells = [f"{v:.3f}" if isinstance(v, float) else str(v) for v in values]
+                f.write(",".join([kind, str(index)] + cells + [" ".join(run.left_behind)]) + "\n")
+
+
+if __name__ == "__main__":
+    main()
