@@ -27,6 +27,8 @@ PAGE = f"""<!DOCTYPE html>
 <body><h1>{PAGE_TITLE}</h1><p>A small page served on the loopback interface.</p></body></html>
 """
 SCREEN = "1280x800x24"
+# As scripts/run on a virtual display: there is no GPU, the engine draws in software.
+ENGINE_FLAGS = "--disable-gpu"
 WAIT_S = 30  # for a window, a caption or the end of the tree; a run that exceeds it failed
 SETTLE_S = 2  # from the caption to reading memory
 IDLE_S = 10  # CPU is summed over this idle spell
@@ -67,7 +69,7 @@ def start_page_server(root):
 def fresh_environment(home, display):
     """Nothing from the caller's environment but PATH: no settings, no Qt variables."""
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "DISPLAY": display, "HOME": home,
-           "LANG": "C.UTF-8"}
+           "LANG": "C.UTF-8", "QTWEBENGINE_CHROMIUM_FLAGS": ENGINE_FLAGS}
     for name, folder in [("XDG_CONFIG_HOME", ".config"), ("XDG_CACHE_HOME", ".cache"),
                          ("XDG_DATA_HOME", ".local/share"), ("XDG_STATE_HOME", ".local/state"),
                          ("XDG_RUNTIME_DIR", "runtime")]:
@@ -400,7 +402,7 @@ def main():
         "after one warm-up run each",
         f"{started}, source {describe(args.source)}, Qt WebEngine {engine_version()}, "
         f"{os.cpu_count()} CPUs, load average {load_before} before, {load_average()} after",
-        f"Xvfb {SCREEN}, both windows {geometry}, page {url} (\"{PAGE_TITLE}\")",
+        f"Xvfb {SCREEN}, engine flags {ENGINE_FLAGS}, both windows {geometry}, page {url}",
         "",
         *table(runs["pavlon"], runs["baseline"]),
         "",
