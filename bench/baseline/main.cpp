@@ -16,7 +16,7 @@ int main(int argc, char *argv[])
 {
     Sandbox::applyForThisProcess();
     QApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.debug=false"));
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext=false"));
     if (argc != 2) {
         std::fprintf(stderr, "usage: pavlon-baseline ADDRESS\n");
         return 2;
