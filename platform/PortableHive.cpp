@@ -1,0 +1,188 @@
+#include "PortableHive.h"
+
+#include "AnsiText.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+const char16_t separator = u'\\';
+
+std::u16string fromUtf16Bytes(const std::string &bytes)
+{
+    std::u16string text;
+    // An odd last byte is half a character; it is dropped.
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                             static_cast<unsigned char>(bytes[i + 1]) << 8));
+    }
+    return text;
+}
+
+std::u16string fromAnsi(const char *bytes)
+{
+    return bytes ? AnsiText::toText(bytes) : std::u16string();
+}
+
+} // namespace
+
+bool PortableHive::isRoot(Registry::Key key)
+{
+    return key == Registry::ClassesRoot || key == Registry::CurrentUser ||
+           key == Registry::LocalMachine || key == Registry::Users ||
+           key == Registry::CurrentConfig;
+}
+
+std::u16string PortableHive::folded(const std::u16string &text)
+{
+    std::u16string result = text;
+    for (char16_t &c : result) {
+        if ((c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
+            c = static_cast<char16_t>(c - 0x20);
+        else if (c == 0xFF)
+            c = 0x178;
+    }
+    return result;
+}
+
+std::u16string PortableHive::normalised(const std::u16string &path)
+{
+    std::u16string result;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find(separator, start), path.size());
+        if (end > start) {
+            if (!result.empty())
+                result.push_back(separator);
+            result.append(path, start, end - start);
+        }
+        start = end + 1;
+    }
+    return folded(result);
+}
+
+void PortableHive::createKey(Registry::Key root, const std::u16string &path)
+{
+    std::u16string key = normalised(path);
+    // Every key above it exists too, so that it can be opened step by step.
+    for (;;) {
+        m_keys.emplace(KeyName(root, key), Values());
+        const std::size_t last = key.rfind(separator);
+        if (last == std::u16string::npos)
+            break;
+        key.erase(last);
+    }
+}
+
+void PortableHive::removeKey(Registry::Key root, const std::u16string &path)
+{
+    const std::u16string key = normalised(path);
+    const std::u16string below = key + separator;
+    for (auto it = m_keys.begin(); it != m_keys.end();) {
+        const bool inside = it->first.first == root &&
+                            (it->first.second == key || it->first.second.rfind(below, 0) == 0);
+        it = inside ? m_keys.erase(it) : std::next(it);
+    }
+}
+
+void PortableHive::setValue(Registry::Key root, const std::u16string &path,
+                            const std::u16string &name, std::uint32_t type, std::string data)
+{
+    createKey(root, path);
+    m_keys[KeyName(root, normalised(path))][folded(name)] = Value{type, std::move(data)};
+}
+
+void PortableHive::removeValue(Registry::Key root, const std::u16string &path,
+                               const std::u16string &name)
+{
+    const auto key = m_keys.find(KeyName(root, normalised(path)));
+    if (key != m_keys.end())
+        key->second.erase(folded(name));
+}
+
+bool PortableHive::resolve(Registry::Key key, KeyName *name) const
+{
+    if (isRoot(key)) {
+        *name = KeyName(key, std::u16string());
+        return true;
+    }
+    const auto open = m_open.find(key);
+    if (open == m_open.end())
+        return false;
+    *name = open->second;
+    return true;
+}
+
+std::int32_t PortableHive::openKey(Registry::Key key, const char *subKey, std::uint32_t options,
+                                   std::uint32_t access, Registry::Key *result)
+{
+    (void)options;
+    if (!result)
+        return Registry::InvalidParameter;
+    KeyName name;
+    if (!resolve(key, &name))
+        return Registry::InvalidHandle;
+    const std::u16string path = fromAnsi(subKey);
+    if (!path.empty() && path.front() == separator)
+        return Registry::BadPathname;
+
+    const std::u16string below = normalised(path);
+    if (!below.empty())
+        name.second = name.second.empty() ? below : name.second + separator + below;
+    if (!name.second.empty() && m_keys.count(name) == 0)
+        return Registry::FileNotFound;
+    if (access & Registry::KeyWriteRights)
+        return Registry::AccessDenied;
+
+    *result = m_nextHandle;
+    m_nextHandle += 4;
+    m_open.emplace(*result, name);
+    return Registry::Success;
+}
+
+std::int32_t PortableHive::queryValue(Registry::Key key, const char *valueName,
+                                      std::uint32_t *reserved, std::uint32_t *type,
+                                      unsigned char *data, std::uint32_t *size)
+{
+    if (reserved || (data && !size))
+        return Registry::InvalidParameter;
+    KeyName name;
+    if (!resolve(key, &name))
+        return Registry::InvalidHandle;
+    const auto values = m_keys.find(name);
+    if (values == m_keys.end())
+        return Registry::FileNotFound;
+    const auto value = values->second.find(folded(fromAnsi(valueName)));
+    if (value == values->second.end())
+        return Registry::FileNotFound;
+
+    const Value &stored = value->second;
+    const std::string bytes = Registry::isTextType(stored.type)
+                                  ? AnsiText::fromText(fromUtf16Bytes(stored.data))
+                                  : stored.data;
+    if (type)
+        *type = stored.type;
+    if (data) {
+        if (bytes.size() > *size) {
+            *size = static_cast<std::uint32_t>(bytes.size());
+            return Registry::MoreData;
+        }
+        std::memcpy(data, bytes.data(), bytes.size());
+        // Text that was stored without its NUL still ends in one where there is room.
+        if (Registry::isTextType(stored.type) && !bytes.empty() && bytes.back() != '\0' &&
+            bytes.size() < *size) {
+            data[bytes.size()] = 0;
+        }
+    }
+    if (size)
+        *size = static_cast<std::uint32_t>(bytes.size());
+    return Registry::Success;
+}
+
+std::int32_t PortableHive::closeKey(Registry::Key key)
+{
+    if (isRoot(key))
+        return Registry::Success;
+    return m_open.erase(key) ? Registry::Success : Registry::InvalidHandle;
+}
