@@ -338,8 +338,9 @@ private:
             if (peek() == u'\\') {
                 ++m_pos;
                 expectLineEnd();
-                if (++m_index >= m_lines.size())
+                if (m_index + 1 >= m_lines.size())
                     fail("the file ends inside continued hex data");
+                ++m_index;
                 m_text = trimmed(m_lines[m_index]);
                 m_pos = 0;
                 continue;
