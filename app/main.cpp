@@ -2,6 +2,7 @@
 #include "EngineWebView.h"
 #include "Sandbox.h"
 #include "Starter.h"
+#include "om.h"
 
 #include <QLoggingCategory>
 
@@ -9,6 +10,7 @@ int main(int argc, char *argv[])
 {
     Sandbox::applyForThisProcess();
     Application app(argc, argv);
+    app.setWindowIcon(om::programIcon());
     // The engine prints its start-up parameters on this category; users need not see them.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext=false"));
 
