@@ -1,0 +1,15 @@
+#include "TestHive.h"
+
+#include "RegistryExport.h"
+
+#include <stdexcept>
+
+PortableHive hiveFromExport(const std::string &text)
+{
+    PortableHive hive;
+    int line = 0;
+    std::string error;
+    if (!RegistryExport::parse(text, hive, &line, &error))
+        throw std::runtime_error("fixture line " + std::to_string(line) + ": " + error);
+    return hive;
+}
