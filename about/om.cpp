@@ -22,7 +22,10 @@ const QString contactAddress = QStringLiteral("pavlon@quelmar.example");
 
 QFont msSansSerif(double points, QFont::Weight weight)
 {
-    QFont font(QStringLiteral("MS Sans Serif"));
+    QFont font;
+    // Where the face is missing, faces of similar width keep the texts inside their boxes.
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Nimbus Sans"), QStringLiteral("Arial")});
     font.setPointSizeF(points);
     font.setWeight(weight);
     return font;
