@@ -221,25 +221,14 @@ private:
             }
             if (atEnd())
                 fail("text without its closing quote");
-            switch (m_text[m_pos++]) {
-            case u'\\':
-                text.push_back(u'\\');
-                break;
-            case u'"':
-                text.push_back(u'"');
-                break;
-            case u'n':
-                text.push_back(u'\n');
-                break;
-            case u'r':
-                text.push_back(u'\r');
-                break;
-            case u'0':
-                text.push_back(u'\0');
-                break;
-            default:
+            static const std::pair<char16_t, char16_t> escapes[] = {
+                {u'\\', u'\\'}, {u'"', u'"'}, {u'n', u'\n'}, {u'r', u'\r'}, {u'0', u'\0'}};
+            const char16_t escaped = m_text[m_pos++];
+            const auto escape = std::find_if(std::begin(escapes), std::end(escapes),
+                                             [&](const auto &e) { return e.first == escaped; });
+            if (escape == std::end(escapes))
                 fail("unknown escape in text");
-            }
+            text.push_back(escape->second);
         }
     }
 
@@ -292,13 +281,20 @@ private:
             m_hive.setValue(m_root, m_path, name, type, std::move(data));
     }
 
+    // One to eight hexadecimal digits: a 32-bit number.
+    bool readHexNumber(std::uint32_t *number)
+    {
+        *number = 0;
+        int digits = 0;
+        for (; !atEnd() && hexDigit(peek()) >= 0; ++m_pos, ++digits)
+            *number = *number << 4 | static_cast<std::uint32_t>(hexDigit(peek()));
+        return digits > 0 && digits <= 8;
+    }
+
     std::string readNumber()
     {
         std::uint32_t number = 0;
-        int digits = 0;
-        for (; !atEnd() && hexDigit(peek()) >= 0; ++m_pos, ++digits)
-            number = number << 4 | static_cast<std::uint32_t>(hexDigit(peek()));
-        if (digits == 0 || digits > 8)
+        if (!readHexNumber(&number))
             fail("dword: needs one to eight hexadecimal digits");
         expectLineEnd();
         std::string bytes;
@@ -312,11 +308,7 @@ private:
         std::uint32_t type = Registry::TypeBinary;
         if (peek() == u'(') {
             ++m_pos;
-            type = 0;
-            int digits = 0;
-            for (; !atEnd() && hexDigit(peek()) >= 0; ++m_pos, ++digits)
-                type = type << 4 | static_cast<std::uint32_t>(hexDigit(peek()));
-            if (digits == 0 || digits > 8 || peek() != u')')
+            if (!readHexNumber(&type) || peek() != u')')
                 fail("hex( needs a hexadecimal type and ')'");
             ++m_pos;
         }

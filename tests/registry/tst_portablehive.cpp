@@ -21,6 +21,8 @@ private slots:
     void reservedMustBeNull();
 
 private:
+    Registry::Key openInner();
+
     PortableHive m_hive;
 };
 
@@ -37,6 +39,14 @@ const char fixture[] = "Windows Registry Editor Version 5.00\n"
 void tst_PortableHive::init()
 {
     m_hive = hiveFromExport(fixture);
+}
+
+Registry::Key tst_PortableHive::openInner()
+{
+    Registry::Key opened = 0;
+    m_hive.openKey(Registry::LocalMachine, "SOFTWARE\\Fixture\\Inner", 0, Registry::KeyRead,
+                   &opened);
+    return opened;
 }
 
 void tst_PortableHive::openKey_data()
@@ -140,14 +150,10 @@ void tst_PortableHive::queryEdges()
     QFETCH(uint, size);
     QFETCH(QByteArray, buffer);
 
-    Registry::Key opened = 0;
-    QCOMPARE(m_hive.openKey(Registry::LocalMachine, "SOFTWARE\\Fixture\\Inner", 0,
-                            Registry::KeyRead, &opened),
-             Registry::Success);
     QByteArray data(5, '#');
     std::uint32_t dataSize = capacity;
     std::uint32_t type = 0;
-    QCOMPARE(m_hive.queryValue(opened, valueName.constData(), nullptr, &type,
+    QCOMPARE(m_hive.queryValue(openInner(), valueName.constData(), nullptr, &type,
                                reinterpret_cast<unsigned char *>(data.data()), &dataSize),
              status);
     QCOMPARE(dataSize, size);
@@ -159,10 +165,8 @@ void tst_PortableHive::sizeOnlyQuery()
 {
     std::uint32_t size = 0;
     std::uint32_t type = 0;
-    Registry::Key opened = 0;
-    m_hive.openKey(Registry::LocalMachine, "SOFTWARE\\Fixture\\Inner", 0, Registry::KeyRead,
-                   &opened);
-    QCOMPARE(m_hive.queryValue(opened, "abc0", nullptr, &type, nullptr, &size), Registry::Success);
+    QCOMPARE(m_hive.queryValue(openInner(), "abc0", nullptr, &type, nullptr, &size),
+             Registry::Success);
     QCOMPARE(size, 4u);
     QCOMPARE(type, Registry::TypeText);
 }
@@ -171,10 +175,7 @@ void tst_PortableHive::reservedMustBeNull()
 {
     std::uint32_t reserved = 0;
     std::uint32_t size = 0;
-    Registry::Key opened = 0;
-    m_hive.openKey(Registry::LocalMachine, "SOFTWARE\\Fixture\\Inner", 0, Registry::KeyRead,
-                   &opened);
-    QCOMPARE(m_hive.queryValue(opened, "abc0", &reserved, nullptr, nullptr, &size),
+    QCOMPARE(m_hive.queryValue(openInner(), "abc0", &reserved, nullptr, nullptr, &size),
              Registry::InvalidParameter);
 }
 
