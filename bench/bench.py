@@ -28,7 +28,7 @@ PAGE = f"""<!DOCTYPE html>
 """
 SCREEN = "1280x800x24"
 # As scripts/run on a virtual display: there is no GPU, the engine draws in software.
-ENGINE_FLAGS = "--disable-gpu"
+PROGRAM_ENVIRONMENT = {"QTWEBENGINE_CHROMIUM_FLAGS": "--disable-gpu"}
 WAIT_S = 30  # for a window, a caption or the end of the tree; a run that exceeds it failed
 SETTLE_S = 2  # from the caption to reading memory
 IDLE_S = 10  # CPU is summed over this idle spell
@@ -69,7 +69,7 @@ def start_page_server(root):
 def fresh_environment(home, display):
     """Nothing from the caller's environment but PATH: no settings, no Qt variables."""
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "DISPLAY": display, "HOME": home,
-           "LANG": "C.UTF-8", "QTWEBENGINE_CHROMIUM_FLAGS": ENGINE_FLAGS}
+           "LANG": "C.UTF-8", **PROGRAM_ENVIRONMENT}
     for name, folder in [("XDG_CONFIG_HOME", ".config"), ("XDG_CACHE_HOME", ".cache"),
                          ("XDG_DATA_HOME", ".local/share"), ("XDG_STATE_HOME", ".local/state"),
                          ("XDG_RUNTIME_DIR", "runtime")]:
@@ -92,6 +92,7 @@ class Run:
         self.left_behind = []
         self.window = None  # the main window now on screen
         self.first_shown_at = None
+        self.first_drawn_at = None
         self.shown_at = None  # when the main window now on screen was mapped
         self.enter_at = None
         self.caption_at = None
@@ -124,6 +125,8 @@ class Run:
                                       time.monotonic() + WAIT_S):
                 return
             self.figures["final_window_ms"] = 1000 * (self.shown_at - exec_at)
+            if self.first_drawn_at is not None:
+                self.figures["drawn_ms"] = 1000 * (self.first_drawn_at - exec_at)
             self.figures["caption_ms"] = 1000 * (self.caption_at - exec_at)
             enter_at = self.enter_at if self.kind == "pavlon" else self._baseline_load_start()
             if enter_at is not None:
@@ -148,6 +151,9 @@ class Run:
         code, window = event.code, event.window()
         if code == xclient.CREATE_NOTIFY and not event.override_redirect():
             self.x.select_events(window, xclient.PROPERTY_CHANGE_MASK)
+            self.x.watch_drawing(window)
+        elif code == getattr(self.x, "drawing_event", None):
+            self.first_drawn_at = self.first_drawn_at or event.received
         elif code == xclient.MAP_NOTIFY and not event.override_redirect():
             # A program may replace its first window (a toolkit does so when the window
             # needs another kind of surface); the figures follow the one on screen.
@@ -199,8 +205,10 @@ class Run:
     def _measure_memory(self):
         members = proctree.tree(self.leader)
         self.figures["processes"] = len(members)
-        self.figures["pss_mib"] = sum(proctree.pss_kib(pid) for pid in members) / 1024
-        self.figures["own_pss_mib"] = proctree.pss_kib(self.leader) / 1024
+        memory = {pid: proctree.memory_kib(pid) for pid in members}
+        self.figures["pss_mib"] = sum(pss for pss, _ in memory.values()) / 1024
+        self.figures["own_pss_mib"] = memory.get(self.leader, (0, 0))[0] / 1024
+        self.figures["private_mib"] = sum(private for _, private in memory.values()) / 1024
 
     def _measure_idle_cpu(self):
         members = list(proctree.tree(self.leader))
@@ -274,11 +282,13 @@ FIGURES = [
     ("visible_ms", "exec -> first visible window (ms)", "{:.0f}", "<= 1.05 x",
      lambda p, b: p <= 1.05 * b),
     ("final_window_ms", "  exec -> the window that stays (ms)", "{:.0f}", "", None),
+    ("drawn_ms", "  exec -> first drawing in a window (ms)", "{:.0f}", "", None),
     ("caption_ms", "exec -> caption shows the page (ms)", "{:.0f}", "", None),
     ("enter_ms", "Enter -> caption (ms) [1]", "{:.0f}", "<= 1.05 x", lambda p, b: p <= 1.05 * b),
     ("pss_mib", "PSS of the tree, 2 s after (MiB)", "{:.1f}", "<= base + 10",
      lambda p, b: p <= b + 10),
     ("own_pss_mib", "  of it the program's process (MiB)", "{:.1f}", "", None),
+    ("private_mib", "  private memory of the tree (MiB)", "{:.1f}", "", None),
     ("processes", "  processes in the tree", "{:.0f}", "", None),
     ("idle_cpu_pct", "idle CPU of the tree, 10 s (%) [2]", "{:.3f}", "<= 0.1 %",
      lambda p, b: p <= 0.1),
@@ -353,7 +363,12 @@ def main():
     parser.add_argument("--runs", type=int, default=5, help="measured runs of each (default 5)")
     parser.add_argument("--out", required=True, help="folder for the table, runs and logs")
     parser.add_argument("--source", default=".", help="the source tree, to name its commit")
+    parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
+                        help="one more variable for both programs, to try a setting")
     args = parser.parse_args()
+    for setting in args.env:
+        name, _, value = setting.partition("=")
+        PROGRAM_ENVIRONMENT[name] = value
 
     logs = os.path.join(args.out, "bench-logs")
     shutil.rmtree(logs, ignore_errors=True)
@@ -402,7 +417,8 @@ def main():
         "after one warm-up run each",
         f"{started}, source {describe(args.source)}, Qt WebEngine {engine_version()}, "
         f"{os.cpu_count()} CPUs, load average {load_before} before, {load_average()} after",
-        f"Xvfb {SCREEN}, engine flags {ENGINE_FLAGS}, both windows {geometry}, page {url}",
+        f"Xvfb {SCREEN}, both windows {geometry}, page {url}",
+        "environment of both: " + " ".join(f"{k}={v}" for k, v in PROGRAM_ENVIRONMENT.items()),
         "",
         *table(runs["pavlon"], runs["baseline"]),
         "",

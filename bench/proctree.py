@@ -45,16 +45,20 @@ def alive(pid):
     return stat is not None and stat[1] != "Z"
 
 
-def pss_kib(pid):
-    """Proportional set size in KiB, 0 if the process is gone."""
+def memory_kib(pid):
+    """(proportional set size, private memory) in KiB, zeros if the process is gone. PSS
+    shares a library's pages among every process that maps it, other programs' too;
+    private memory is what the process alone holds."""
+    fields = {}
     try:
         with open(f"/proc/{pid}/smaps_rollup") as f:
             for line in f:
-                if line.startswith("Pss:"):
-                    return int(line.split()[1])
+                name, _, rest = line.partition(":")
+                if rest.strip().endswith("kB"):
+                    fields[name] = int(rest.split()[0])
     except OSError:
         pass
-    return 0
+    return fields.get("Pss", 0), fields.get("Private_Clean", 0) + fields.get("Private_Dirty", 0)
 
 
 def cpu_ns(pid):

@@ -45,7 +45,7 @@ class Event:
         """The window the event is about (not the one it was reported on)."""
         if self.code in (CREATE_NOTIFY, DESTROY_NOTIFY, UNMAP_NOTIFY, MAP_NOTIFY):
             return struct.unpack_from("<I", self.data, 8)[0]
-        if self.code == PROPERTY_NOTIFY:
+        if self.code == PROPERTY_NOTIFY or self.code >= 64:  # 64 and up: DamageNotify
             return struct.unpack_from("<I", self.data, 4)[0]
         if self.code == KEY_PRESS:
             return struct.unpack_from("<I", self.data, 12)[0]
@@ -87,6 +87,8 @@ class XClient:
         body = self._read_exact(length * 4)
         if status != 1:
             raise OSError("the X server refused the connection: " + body.decode(errors="replace"))
+        self._id_base, self._id_mask = struct.unpack_from("<II", body, 4)
+        self._ids = 0
         vendor_length = struct.unpack_from("<H", body, 16)[0]
         formats = body[21]
         self.min_keycode, self.max_keycode = body[26], body[27]
@@ -169,6 +171,29 @@ class XClient:
         """(width, height) of the window, or None when it is gone."""
         reply = self._reply(struct.pack("<BxHI", 14, 2, window))  # GetGeometry
         return None if reply is None else struct.unpack_from("<HH", reply, 16)
+
+    def _extension(self, name):
+        """(major opcode, first event code) of an extension, or None if the server lacks it."""
+        raw = name.encode()
+        request = struct.pack("<BxHH2x", 98, 2 + (len(raw) + _pad(len(raw))) // 4, len(raw))
+        reply = self._reply(request + raw + b"\0" * _pad(len(raw)))  # QueryExtension
+        return (reply[9], reply[10]) if reply[8] else None
+
+    def watch_drawing(self, window):
+        """Reports the first drawing into the window as an event of code drawing_event
+        (DamageNotify), whose window() is the window. False without the DAMAGE extension."""
+        if not hasattr(self, "_damage"):
+            self._damage = self._extension("DAMAGE")
+            if self._damage:
+                self._reply(struct.pack("<BBHII", self._damage[0], 0, 3, 1, 1))  # QueryVersion
+                self.drawing_event = self._damage[1]
+        if not self._damage:
+            return False
+        self._ids += 1
+        damage = self._id_base | (self._ids & self._id_mask)
+        # DamageCreate with the report level NonEmpty: one event when drawing starts.
+        self._send(struct.pack("<BBHIIB3x", self._damage[0], 1, 4, damage, window, 3))
+        return True
 
     def keycode(self, keysym):
         """The first keycode that produces keysym, or None."""
