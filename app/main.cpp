@@ -11,6 +11,8 @@ int main(int argc, char *argv[])
     Sandbox::applyForThisProcess();
     Application app(argc, argv);
     app.setWindowIcon(om::programIcon());
+    // Its windows belong to the installed desktop entry, PAVLON_APP_ID.desktop.
+    app.setDesktopFileName(QStringLiteral(PAVLON_APP_ID));
     // The engine prints its start-up parameters on this category; users need not see them.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext=false"));
 
