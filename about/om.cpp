@@ -9,6 +9,7 @@
 #include "ToolkitMessageBox.h"
 #include "Twips.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -90,7 +91,13 @@ om::~om() = default;
 
 QIcon om::programIcon()
 {
-    return QIcon(QStringLiteral(":/about/pavlon.ico"));
+    // The .ico's own picture, and renders of the same drawing at the icon theme's sizes for
+    // the desktop and for screens with more than one pixel to a point.
+    QIcon icon(QStringLiteral(":/about/pavlon.ico"));
+    const QDir renders(QStringLiteral(":/about/icons"));
+    for (const QString &name : renders.entryList({QStringLiteral("pavlon-*.png")}))
+        icon.addFile(renders.filePath(name));
+    return icon;
 }
 
 void om::createControls()
@@ -127,12 +134,13 @@ void om::createIcon()
     // A picture box's border: two pixels, sunken.
     picIcon->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     picIcon->setFocusPolicy(Qt::StrongFocus);
-    const QPixmap picture(QStringLiteral(":/about/pavlon.ico"));
+    // The 32 x 32 picture, drawn with as many pixels as the screen has for it.
+    const QPixmap picture = programIcon().pixmap(QSize(32, 32), devicePixelRatioF());
     picIcon->setPixmap(picture);
     Twips::place(picIcon, 240, 240, 540, 540);
     // Auto-size: the box fits its picture and its border.
     const int border = 2 * picIcon->frameWidth();
-    picIcon->resize(picture.size() + QSize(border, border));
+    picIcon->resize(picture.deviceIndependentSize().toSize() + QSize(border, border));
 }
 
 void om::createButtons()

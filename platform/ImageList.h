@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QList>
 #include <QObject>
 #include <QPixmap>
@@ -18,12 +19,24 @@ public:
     int add(const QString &fileName);
 
     QPixmap picture(int number) const;
+    // The picture for a control to draw: as it is, and doubled for screens with two pixels
+    // to a point.
+    QIcon icon(int number) const;
     int count() const { return m_pictures.size(); }
     QSize imageSize() const { return m_imageSize; }
     QColor maskColor() const { return m_maskColor; }
 
+    // Doubles a picture of few colours the Scale2x way: each pixel becomes four, and a corner
+    // of the four takes the colour of the two neighbours it touches where they agree. Slopes
+    // stay steps of one pixel instead of growing into stairs, and no colour is added, so a
+    // mask colour still marks exactly what it marked.
+    static QImage doubled(const QImage &picture);
+
 private:
+    QPixmap masked(const QImage &picture) const;
+
     QSize m_imageSize;
     QColor m_maskColor;
     QList<QPixmap> m_pictures;
+    QList<QPixmap> m_doubled;
 };
