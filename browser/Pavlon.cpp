@@ -107,7 +107,7 @@ void Pavlon::createToolBar()
     for (const ToolButton &button : toolButtons) {
         const int picture = imlIcons->add(QString::fromLatin1(button.picture));
         const QString key = QString::fromLatin1(button.key);
-        QAction *action = tbToolBar->addAction(QIcon(imlIcons->picture(picture)), QString());
+        QAction *action = tbToolBar->addAction(imlIcons->icon(picture), QString());
         action->setObjectName(key);
         action->setData(key);
         action->setToolTip(key);
