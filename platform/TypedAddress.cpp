@@ -35,8 +35,6 @@ bool hasScheme(const QString &text)
 QString hostPart(const QString &text)
 {
     QString host = text.section(QRegularExpression(QStringLiteral("[/?#]")), 0, 0);
-    if (host.startsWith(QLatin1Char('['))) // an IPv6 literal with or without a port
-        return host.section(QLatin1Char(']'), 0, 0) + QLatin1Char(']');
     static const QRegularExpression port(QStringLiteral(":\\d{1,5}$"));
     return host.remove(port);
 }
@@ -46,7 +44,11 @@ bool isHostLike(const QString &text)
     const QString host = hostPart(text);
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return true;
+    // An IPv6 literal, and nothing after it but the port: "[::1]@example.com" is a user
+    // name at another host.
     if (host.startsWith(QLatin1Char('['))) {
+        if (!host.endsWith(QLatin1Char(']')))
+            return false;
         QHostAddress address;
         return address.setAddress(host.mid(1, host.size() - 2)) &&
                address.protocol() == QAbstractSocket::IPv6Protocol;

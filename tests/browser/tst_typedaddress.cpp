@@ -52,6 +52,8 @@ void TypedAddressTest::toUrl_data()
                           << "http://[::1]";
     QTest::newRow("IPv6 with port") << "[::1]:8080/x"
                                     << "http://[::1]:8080/x";
+    QTest::newRow("IPv6 as a user name")
+        << "[::1]@example.com" << search + "%5B%3A%3A1%5D%40example.com";
     QTest::newRow("international domain") << "bücher.example"
                                           << "http://bücher.example";
     QTest::newRow("surrounding blanks") << "  example.com  "
