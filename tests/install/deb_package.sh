@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# Builds the Debian package with CPack and checks it: its files, that it depends directly on
+# the package of every library the program links and of every file the engine and the toolkit
+# load at run time, that each dependency names a real package in a version that satisfies it,
+# and that the program unpacked from it into a scratch root comes up on a virtual display,
+# belongs to its desktop entry and reads its hive there: System Info starts the tool that the
+# hive names.
+# Usage: deb_package.sh BUILD EXPECTED_FILES APP_ID
+set -euo pipefail
+build="$1" expected="$2" id="$3"
+work="$(mktemp -d)"
+xvfb_pid="" pavlon_pid=""
+trap 'kill $pavlon_pid $xvfb_pid 2>/dev/null || true; rm -rf "$work"' EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log"; fail "cpack could not build the package"; }
+deb="$(echo "$work"/out/pavlon_*_"$(dpkg --print-architecture)".deb)"
+[ -f "$deb" ] || fail "no pavlon_<version>_<arch>.deb in $work/out"
+field() { dpkg-deb --field "$deb" "$1"; }
+
+# Its files: those of an installed tree, under /usr.
+diff -u <(sed 's|^|usr/|' "$expected") \
+    <(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./||' | LC_ALL=C sort) ||
+    fail "the package does not hold exactly the expected files"
+[ "$(field Package)" = pavlon ] || fail "the package is not called pavlon"
+dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx /usr/share/pavlon/registry.reg ||
+    fail "the hive is not a configuration file"
+
+# Depends as "name (op version)" per line; alternatives do not occur.
+depends="$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ *$//')"
+echo "Depends: $(field Depends)"
+depends_on() { grep -q "^$1\( (\|$\)" <<<"$depends"; }
+
+# Every dependency is a package that this machine has from Debian, in a version that
+# satisfies it.
+while read -r name op version; do
+    installed="$(dpkg-query -W -f='${Version}' "$name" 2>/dev/null)" ||
+        fail "the dependency $name is no package installed here"
+    if [ -n "$op" ]; then
+        op="${op#(}" version="${version%)}"
+        dpkg --compare-versions "$installed" "$op" "$version" ||
+            fail "$name $installed does not satisfy ($op $version)"
+    fi
+done <<<"$depends"
+
+root="$work/root"
+dpkg-deb -x "$deb" "$root"
+program="$root/usr/bin/pavlon"
+
+# The owner of a file that the program needs must be a direct dependency. With /lib a link
+# to /usr/lib, a package may have registered either name.
+owner_is_a_dependency() {
+    local what="$1" path="$2" owner="" name
+    for name in "$path" "/usr$path" "${path#/usr}"; do
+        owner="$(dpkg -S "$name" 2>/dev/null | head -n 1 | cut -d: -f1 || true)"
+        [ -n "$owner" ] && break
+    done
+    [ -n "$owner" ] || fail "no package here holds $what ($path)"
+    depends_on "$owner" || fail "$what comes with $owner, which the package does not depend on"
+}
+# The libraries that the program links by name.
+for library in $(objdump -p "$program" | awk '/NEEDED/ { print $2 }'); do
+    path="$(ldd "$program" | awk -v lib="$library" '$1 == lib { print $3 }')"
+    [ -n "$path" ] || fail "$library does not resolve"
+    owner_is_a_dependency "$library" "$path"
+done
+# What the engine and the toolkit load by themselves.
+owner_is_a_dependency "the engine's helper process" '*/libexec/QtWebEngineProcess'
+owner_is_a_dependency "the engine's resources" '*/resources/qtwebengine_resources.pak'
+owner_is_a_dependency "the engine's locales" '*/qtwebengine_locales/en-US.pak'
+owner_is_a_dependency "the X11 platform plugin" '*/plugins/platforms/libqxcb.so'
+owner_is_a_dependency "the reader of the program's .ico" '*/plugins/imageformats/libqico.so'
+
+# The program from the scratch root: its hive there names a tool that leaves a mark.
+tool="$work/tool"
+printf '#!/bin/sh\necho started >"%s"\n' "$work/tool-started" >"$tool"
+chmod +x "$tool"
+hive="$root/usr/share/pavlon/registry.reg"
+sed -i "s|^\"PATH\"=.*|\"PATH\"=\"$tool\"|" "$hive"
+grep -qx "\"PATH\"=\"$tool\"" "$hive" || fail "the hive names no System Info tool"
+
+display=":$((200 + RANDOM % 500))"
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY="$display" HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$HOME" && mkdir -m 0700 "$XDG_RUNTIME_DIR"
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --proxy-server=127.0.0.1:9" "$program" 2>"$work/stderr" &
+pavlon_pid=$!
+
+wait_for_window() {
+    local title="$1" window=""
+    for _ in $(seq 200); do
+        window="$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1)" &&
+            [ -n "$window" ] && break
+        sleep 0.1
+    done
+    [ -n "$window" ] || { cat "$work/stderr"; fail "no window titled '$title'"; }
+    echo "$window"
+}
+
+browser="$(wait_for_window 'Quelmar - Pavlon Alpha II')"
+# Desktops match a window to its entry by its class on X11.
+wm_class="$(dpkg-deb --fsys-tarfile "$deb" | tar -xO "./usr/share/applications/$id.desktop" |
+    sed -n 's/^StartupWMClass=//p')"
+xprop -id "$browser" WM_CLASS | grep -q "\"$wm_class\"\$" ||
+    fail "the window's class is not $wm_class: $(xprop -id "$browser" WM_CLASS)"
+
+xdotool windowfocus "$browser"; sleep 0.2
+xdotool key --clearmodifiers alt+h
+sleep 0.3
+xdotool key a
+about="$(wait_for_window 'About Pavlon Alpha II')"
+xdotool windowfocus "$about"; sleep 0.2
+xdotool key --clearmodifiers alt+s
+for _ in $(seq 100); do [ -f "$work/tool-started" ] && break; sleep 0.1; done
+[ -f "$work/tool-started" ] || { cat "$work/stderr"; fail "System Info did not start the hive's tool"; }
+
+xdotool key Escape
+sleep 0.3
+xdotool windowfocus "$browser"; sleep 0.2
+xdotool key --clearmodifiers alt+f
+sleep 0.3
+xdotool key x
+for _ in $(seq 100); do kill -0 "$pavlon_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pavlon_pid" 2>/dev/null && fail "the program is still running after File > Exit"
+wait "$pavlon_pid" || fail "the program ended with status $?"
+pavlon_pid=""
+
+echo "$(basename "$deb"): $(stat -c %s "$deb") bytes; unpacked, it ran and started its hive's tool"
