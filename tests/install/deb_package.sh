@@ -81,28 +81,13 @@ hive="$root/usr/share/pavlon/registry.reg"
 sed -i "s|^\"PATH\"=.*|\"PATH\"=\"$tool\"|" "$hive"
 grep -qx "\"PATH\"=\"$tool\"" "$hive" || fail "the hive names no System Info tool"
 
-display=":$((200 + RANDOM % 500))"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY="$display" HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$HOME" && mkdir -m 0700 "$XDG_RUNTIME_DIR"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-
+source "$(dirname "$0")/../support/display.sh"
+start_virtual_display "$work"
 QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --proxy-server=127.0.0.1:9" "$program" 2>"$work/stderr" &
 pavlon_pid=$!
+window() { wait_for_window "$1" || { cat "$work/stderr"; fail "no window titled '$1'"; }; }
 
-wait_for_window() {
-    local title="$1" window=""
-    for _ in $(seq 200); do
-        window="$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1)" &&
-            [ -n "$window" ] && break
-        sleep 0.1
-    done
-    [ -n "$window" ] || { cat "$work/stderr"; fail "no window titled '$title'"; }
-    echo "$window"
-}
-
-browser="$(wait_for_window 'Quelmar - Pavlon Alpha II')"
+browser="$(window 'Quelmar - Pavlon Alpha II')"
 # Desktops match a window to its entry by its class on X11.
 wm_class="$(dpkg-deb --fsys-tarfile "$deb" | tar -xO "./usr/share/applications/$id.desktop" |
     sed -n 's/^StartupWMClass=//p')"
@@ -113,7 +98,7 @@ xdotool windowfocus "$browser"; sleep 0.2
 xdotool key --clearmodifiers alt+h
 sleep 0.3
 xdotool key a
-about="$(wait_for_window 'About Pavlon Alpha II')"
+about="$(window 'About Pavlon Alpha II')"
 xdotool windowfocus "$about"; sleep 0.2
 xdotool key --clearmodifiers alt+s
 for _ in $(seq 100); do [ -f "$work/tool-started" ] && break; sleep 0.1; done
