@@ -7,25 +7,15 @@ pavlon="$1"
 work="$(mktemp -d)"
 trap 'kill $xvfb_pid $pavlon_pid 2>/dev/null || true; rm -rf "$work"' EXIT
 
-display=":$((200 + RANDOM % 500))"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY="$display" HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$HOME" && mkdir -m 0700 "$XDG_RUNTIME_DIR"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+source "$(dirname "$0")/../support/display.sh"
+start_virtual_display "$work"
 
 printf '<title>Exit fixture</title><p>fixture</p>\n' >"$work/page.html"
 QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --proxy-server=127.0.0.1:9" "$pavlon" 2>"$work/stderr" &
 pavlon_pid=$!
 
 wait_for_title() {
-    local title="$1" id=""
-    for _ in $(seq 200); do
-        id="$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1)" && [ -n "$id" ] && break
-        sleep 0.1
-    done
-    [ -n "$id" ] || { echo "no window titled '$title'"; cat "$work/stderr"; exit 1; }
-    echo "$id"
+    wait_for_window "$1" || { echo "no window titled '$1'"; cat "$work/stderr"; exit 1; }
 }
 
 window="$(wait_for_title 'Quelmar - Pavlon Alpha II')"
