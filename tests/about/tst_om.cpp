@@ -390,7 +390,7 @@ void tst_om::messageBox()
     QWidget owner;
     ToolkitMessageBox box(&owner);
     QString title, text;
-    QList<QAbstractButton *> buttons;
+    QStringList buttons; // their texts: the buttons go with the box
     QMessageBox::Icon icon = QMessageBox::Warning;
     bool modal = false;
     QTimer::singleShot(0, [&] {
@@ -399,7 +399,8 @@ void tst_om::messageBox()
             return;
         title = shown->windowTitle();
         text = shown->text();
-        buttons = shown->buttons();
+        for (const QAbstractButton *button : shown->buttons())
+            buttons.append(button->text());
         icon = shown->icon();
         modal = shown->isModal();
         QTest::keyClick(shown, Qt::Key_Return);
@@ -407,8 +408,7 @@ void tst_om::messageBox()
     QCOMPARE(box.show(u"System Information Is Unavailable At This Time", 0), MessageBoxService::Ok);
     QCOMPARE(title, QStringLiteral("Pavlon"));
     QCOMPARE(text, QStringLiteral("System Information Is Unavailable At This Time"));
-    QCOMPARE(buttons.size(), 1);
-    QCOMPARE(buttons.first()->text(), QStringLiteral("OK"));
+    QCOMPARE(buttons, QStringList{QStringLiteral("OK")});
     QCOMPARE(icon, QMessageBox::NoIcon);
     QVERIFY(modal);
 }
