@@ -26,13 +26,17 @@ ensure_packages() {
         "${missing[@]}" >/dev/null
 }
 
-# Configures and builds Pavlon in $BUILD: build_pavlon TYPE [TARGET...]
+# Configures and builds Pavlon in $BUILD: build_pavlon TYPE [-DOPTION=VALUE...] [TARGET...]
 build_pavlon() {
     local type="$1"
     shift
-    local targets=()
+    local options=() targets=()
+    while [ $# -gt 0 ] && [[ "$1" == -D* ]]; do
+        options+=("$1")
+        shift
+    done
     [ $# -gt 0 ] && targets=(--target "$@")
-    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE="$type" >/dev/null
+    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE="$type" "${options[@]}" >/dev/null
     cmake --build "$BUILD" --parallel "$(nproc)" "${targets[@]}"
 }
 
