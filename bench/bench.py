@@ -170,12 +170,12 @@ class Run:
             self.caption_at = event.received
 
     def _type_address(self):
-        """What a person does: click the window, Alt+A for the address box, type, Enter.
-        Starts again on a window that replaces the one typed into."""
+        """What a person does: click the window, Alt+A for the address box, select what it
+        holds, type, Enter. Starts again on a window that replaces the one typed into."""
         self._stop_typist()
         self.x.select_events(self.window, xclient.PROPERTY_CHANGE_MASK | xclient.KEY_PRESS_MASK)
         # One command a line: on a command line, "type" would take the rest as its text.
-        script = (f"windowfocus --sync {self.window}\nkey --delay 0 alt+a\n"
+        script = (f"windowfocus --sync {self.window}\nkey --delay 0 alt+a ctrl+a\n"
                   f"type --delay 0 {self.url}\nkey --delay 0 Return\n")
         self.typist = subprocess.Popen(["xdotool", "-"], stdin=subprocess.PIPE,
                                        stderr=subprocess.DEVNULL, text=True,
