@@ -98,6 +98,7 @@ class Run:
         self.caption_at = None
         self.typist = None
         self.size = None
+        self.memory_by_process = ""
 
     def execute(self, exit_by_menu=False):
         home = tempfile.mkdtemp(prefix="pavlon-bench-home-")
@@ -117,6 +118,7 @@ class Run:
             if not self._follow_until(lambda: self.window is not None, exec_at + WAIT_S):
                 return
             self.figures["visible_ms"] = 1000 * (self.first_shown_at - exec_at)
+            self.size = self.x.size(self.window)
             if self.kind == "pavlon":
                 self._type_address()
             elif self.x.text_property(self.window, "_NET_WM_NAME") == PAGE_TITLE:
@@ -131,7 +133,6 @@ class Run:
             enter_at = self.enter_at if self.kind == "pavlon" else self._baseline_load_start()
             if enter_at is not None:
                 self.figures["enter_ms"] = 1000 * (self.caption_at - enter_at)
-            self.size = self.x.size(self.window)
             self._follow_until(lambda: False, self.caption_at + SETTLE_S)
             self._measure_memory()
             self._measure_idle_cpu()
@@ -158,7 +159,10 @@ class Run:
             # A program may replace its first window (a toolkit does so when the window
             # needs another kind of surface); the figures follow the one on screen.
             self.window, self.shown_at = window, event.received
-            self.first_shown_at = self.first_shown_at or event.received
+            if self.first_shown_at is None:
+                self.first_shown_at = event.received
+                # CPU time depends far less on what else the machine runs than wall time.
+                self.figures["visible_cpu_ms"] = proctree.cpu_ns(self.leader) / 1e6
             if self.typist is not None:
                 self._type_address()
         elif window != self.window:
@@ -209,6 +213,10 @@ class Run:
         self.figures["pss_mib"] = sum(pss for pss, _ in memory.values()) / 1024
         self.figures["own_pss_mib"] = memory.get(self.leader, (0, 0))[0] / 1024
         self.figures["private_mib"] = sum(private for _, private in memory.values()) / 1024
+        # For the runs file: which process holds what, PSS/private in MiB.
+        self.memory_by_process = " ".join(
+            f"{'main' if pid == self.leader else pid}:{pss // 1024}/{private // 1024}"
+            for pid, (pss, private) in sorted(memory.items()))
 
     def _measure_idle_cpu(self):
         members = list(proctree.tree(self.leader))
@@ -276,25 +284,29 @@ class Run:
         return time.monotonic()
 
 
-# The table: each figure with its target, checked on the medians.
+# The table: each figure with its target, checked on the medians (index 1 of a spread:
+# min, median, max, count) except where a single run must not miss it.
 FIGURES = [
-    # key, label, format, target text, check(pavlon median, baseline median)
+    # key, label, format, target text, check(Pavlon's spread, the baseline's spread)
     ("visible_ms", "exec -> first visible window (ms)", "{:.0f}", "<= 1.05 x",
-     lambda p, b: p <= 1.05 * b),
+     lambda p, b: p[1] <= 1.05 * b[1]),
     ("final_window_ms", "  exec -> the window that stays (ms)", "{:.0f}", "", None),
     ("drawn_ms", "  exec -> first drawing in a window (ms)", "{:.0f}", "", None),
+    ("visible_cpu_ms", "  program's CPU time until visible (ms)", "{:.0f}", "", None),
     ("caption_ms", "exec -> caption shows the page (ms)", "{:.0f}", "", None),
-    ("enter_ms", "Enter -> caption (ms) [1]", "{:.0f}", "<= 1.05 x", lambda p, b: p <= 1.05 * b),
+    ("enter_ms", "Enter -> caption (ms) [1]", "{:.0f}", "<= 1.05 x",
+     lambda p, b: p[1] <= 1.05 * b[1]),
     ("pss_mib", "PSS of the tree, 2 s after (MiB)", "{:.1f}", "<= base + 10",
-     lambda p, b: p <= b + 10),
+     lambda p, b: p[1] <= b[1] + 10),
     ("own_pss_mib", "  of it the program's process (MiB)", "{:.1f}", "", None),
     ("private_mib", "  private memory of the tree (MiB)", "{:.1f}", "", None),
     ("processes", "  processes in the tree", "{:.0f}", "", None),
     ("idle_cpu_pct", "idle CPU of the tree, 10 s (%) [2]", "{:.3f}", "<= 0.1 %",
-     lambda p, b: p <= 0.1),
+     lambda p, b: p[1] <= 0.1),
     ("xserver_cpu_pct", "  X server's CPU meanwhile (%)", "{:.3f}", "", None),
-    ("exit_ms", "close -> last process gone (ms)", "{:.0f}", "<= 1.00 x", lambda p, b: p <= b),
-    ("left_behind", "processes left behind", "{:.0f}", "0, ever", lambda p, b: p == 0),
+    ("exit_ms", "close -> last process gone (ms)", "{:.0f}", "<= 1.00 x",
+     lambda p, b: p[1] <= b[1]),
+    ("left_behind", "processes left behind", "{:.0f}", "0, ever", lambda p, b: p[2] == 0),
 ]
 
 
@@ -320,12 +332,8 @@ def table(pavlon_runs, baseline_runs):
         if p and b and b[1] > 0:
             ratio = f"{p[1] / b[1]:.2f}"
         met = ""
-        if check and p and b:
-            met = "yes" if check(p[1], b[1]) else "NO"
-        if key == "left_behind" and p and b:
-            met = "yes" if p[2] == 0 and b[2] == 0 else "NO"  # the maximum, not the median
-        elif check and not p:
-            met = "NO"
+        if check:
+            met = "yes" if p and b and check(p, b) else "NO"
         cells += [ratio, target, met]
         rows.append(cells)
     widths = [max(len(row[i]) for row in rows) for i in range(len(rows[0]))]
@@ -375,6 +383,9 @@ def main():
     os.makedirs(logs)
     started = time.strftime("%Y-%m-%d %H:%M")
     load_before = load_average()
+    if float(load_before.split()[0]) >= 1:
+        print(f"bench: the machine is busy (load average {load_before}); times will scatter",
+              file=sys.stderr)
 
     xvfb, display = start_display()
     www = tempfile.mkdtemp(prefix="pavlon-bench-www-")
@@ -412,6 +423,15 @@ def main():
             process.wait()
         shutil.rmtree(www, ignore_errors=True)
 
+    text = report(args, runs, warm_pavlon, started, load_before, geometry, url)
+    print(text, end="")
+    with open(os.path.join(args.out, "bench-results.txt"), "w") as f:
+        f.write(text)
+    write_runs(os.path.join(args.out, "bench-runs.csv"), runs)
+
+
+def report(args, runs, warm_pavlon, started, load_before, geometry, url):
+    """The table with what it was measured on, and what went wrong."""
     lines = [
         f"Pavlon against the bare-engine baseline: {args.runs} runs each, alternating, "
         "after one warm-up run each",
@@ -431,27 +451,26 @@ def main():
         + (f" ({', '.join(warm_pavlon.left_behind)})" if warm_pavlon.left_behind else "")
         + ".",
     ]
-    failures = [f"{kind} run {i}: " + ", ".join(sorted(
-        {"visible_ms", "caption_ms", "exit_ms"} - run.figures.keys())) + " missing"
-        for kind in runs for i, run in enumerate(runs[kind])
-        if {"visible_ms", "caption_ms", "exit_ms"} - run.figures.keys()]
-    lines += failures
-    text = "\n".join(lines) + "\n"
-    print(text, end="")
-    with open(os.path.join(args.out, "bench-results.txt"), "w") as f:
-        f.write(text)
-    write_runs(os.path.join(args.out, "bench-runs.csv"), runs)
+    for kind, kind_runs in runs.items():
+        for index, run in enumerate(kind_runs):
+            missing = {"visible_ms", "caption_ms", "exit_ms"} - run.figures.keys()
+            if missing:
+                lines.append(f"{kind} run {index}: no {', '.join(sorted(missing))}")
+            if run.figures.get("exit_status", 0) != 0:
+                lines.append(f"{kind} run {index}: ended with status {run.figures['exit_status']}")
+    return "\n".join(lines) + "\n"
 
 
 def write_runs(path, runs):
     keys = [key for key, *_ in FIGURES] + ["idle_cpu_ticks", "exit_status"]
     with open(path, "w") as f:
-        f.write(",".join(["program", "run"] + keys + ["left_behind_names"]) + "\n")
+        f.write(",".join(["program", "run"] + keys + ["left_behind_names", "memory_by_process"]) + "\n")
         for kind, kind_runs in runs.items():
             for index, run in enumerate(kind_runs):
                 values = [run.figures.get(key, "") for key in keys]
                 cells = [f"{v:.3f}" if isinstance(v, float) else str(v) for v in values]
-                f.write(",".join([kind, str(index)] + cells + [" ".join(run.left_behind)]) + "\n")
+                names = " ".join(run.left_behind)
+                f.write(",".join([kind, str(index)] + cells + [names, run.memory_by_process]) + "\n")
 
 
 if __name__ == "__main__":
