@@ -464,13 +464,14 @@ def report(args, runs, warm_pavlon, started, load_before, geometry, url):
 def write_runs(path, runs):
     keys = [key for key, *_ in FIGURES] + ["idle_cpu_ticks", "exit_status"]
     with open(path, "w") as f:
-        f.write(",".join(["program", "run"] + keys + ["left_behind_names", "memory_by_process"]) + "\n")
+        header = ["program", "run"] + keys + ["left_behind_names", "memory_by_process"]
+        f.write(",".join(header) + "\n")
         for kind, kind_runs in runs.items():
             for index, run in enumerate(kind_runs):
                 values = [run.figures.get(key, "") for key in keys]
                 cells = [f"{v:.3f}" if isinstance(v, float) else str(v) for v in values]
-                names = " ".join(run.left_behind)
-                f.write(",".join([kind, str(index)] + cells + [names, run.memory_by_process]) + "\n")
+                cells += [" ".join(run.left_behind), run.memory_by_process]
+                f.write(",".join([kind, str(index)] + cells) + "\n")
 
 
 if __name__ == "__main__":
