@@ -1,5 +1,6 @@
 #include "EngineWebView.h"
 
+#include "AddressGuard.h"
 #include "ErrorPolicy.h"
 #include "TypedAddress.h"
 
@@ -20,6 +21,7 @@ EngineWebView::EngineWebView(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     setFocusProxy(m_view);
+    m_view->page()->setUrlRequestInterceptor(new AddressGuard(this));
 
     connect(m_view, &QWebEngineView::loadStarted, this, [this] {
         m_loading = true;
@@ -44,7 +46,10 @@ QUrl EngineWebView::searchUrl()
 
 void EngineWebView::Navigate(const QString &address)
 {
-    load(TypedAddress::toUrl(address));
+    const QUrl url = TypedAddress::toUrl(address);
+    if (AddressGuard::refusesLoad(url))
+        throw PlatformError("the engine runs this address as a command, not a page");
+    load(url);
 }
 
 void EngineWebView::GoBack()
