@@ -212,11 +212,11 @@ class Run:
         memory = {pid: proctree.memory_kib(pid) for pid in members}
         self.figures["pss_mib"] = sum(pss for pss, _ in memory.values()) / 1024
         self.figures["own_pss_mib"] = memory.get(self.leader, (0, 0))[0] / 1024
-        self.figures["private_mib"] = sum(private for _, private in memory.values()) / 1024
-        # For the runs file: which process holds what, PSS/private in MiB.
+        self.figures["anon_mib"] = sum(anon for _, anon in memory.values()) / 1024
+        # For the runs file: which process holds what, PSS/anonymous in MiB.
         self.memory_by_process = " ".join(
-            f"{'main' if pid == self.leader else pid}:{pss // 1024}/{private // 1024}"
-            for pid, (pss, private) in sorted(memory.items()))
+            f"{'main' if pid == self.leader else pid}:{pss // 1024}/{anon // 1024}"
+            for pid, (pss, anon) in sorted(memory.items()))
 
     def _measure_idle_cpu(self):
         members = list(proctree.tree(self.leader))
@@ -299,7 +299,7 @@ FIGURES = [
     ("pss_mib", "PSS of the tree, 2 s after (MiB)", "{:.1f}", "<= base + 10",
      lambda p, b: p[1] <= b[1] + 10),
     ("own_pss_mib", "  of it the program's process (MiB)", "{:.1f}", "", None),
-    ("private_mib", "  private memory of the tree (MiB)", "{:.1f}", "", None),
+    ("anon_mib", "  of it anonymous and shared memory (MiB)", "{:.1f}", "", None),
     ("processes", "  processes in the tree", "{:.0f}", "", None),
     ("idle_cpu_pct", "idle CPU of the tree, 10 s (%) [2]", "{:.3f}", "<= 0.1 %",
      lambda p, b: p[1] <= 0.1),

@@ -46,9 +46,10 @@ def alive(pid):
 
 
 def memory_kib(pid):
-    """(proportional set size, private memory) in KiB, zeros if the process is gone. PSS
-    shares a library's pages among every process that maps it, other programs' too;
-    private memory is what the process alone holds."""
+    """(proportional set size, its anonymous and shared-memory part) in KiB, zeros if the
+    process is gone. PSS shares a library's pages among every process that maps it, other
+    programs' too, so it moves with what else runs; anonymous and shared memory is shared
+    within the tree only (with the X server for window pictures) and does not."""
     fields = {}
     try:
         with open(f"/proc/{pid}/smaps_rollup") as f:
@@ -58,7 +59,7 @@ def memory_kib(pid):
                     fields[name] = int(rest.split()[0])
     except OSError:
         pass
-    return fields.get("Pss", 0), fields.get("Private_Clean", 0) + fields.get("Private_Dirty", 0)
+    return fields.get("Pss", 0), fields.get("Pss_Anon", 0) + fields.get("Pss_Shmem", 0)
 
 
 def cpu_ns(pid):
