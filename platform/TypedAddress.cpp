@@ -45,9 +45,11 @@ bool isHostLike(const QString &text)
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return true;
     // An IPv6 literal, and nothing after it but the port: "[::1]@example.com" is a user
-    // name at another host.
+    // name at another host. Its digits, colons and dots alone: QHostAddress takes anything
+    // after a '%' as a zone, so that "[::%@[::1]" would pass for an address.
     if (host.startsWith(QLatin1Char('['))) {
-        if (!host.endsWith(QLatin1Char(']')))
+        static const QRegularExpression literal(QStringLiteral("^\\[[0-9A-Fa-f:.]+\\]$"));
+        if (!literal.match(host).hasMatch())
             return false;
         QHostAddress address;
         return address.setAddress(host.mid(1, host.size() - 2)) &&

@@ -54,6 +54,8 @@ void TypedAddressTest::toUrl_data()
                                     << "http://[::1]:8080/x";
     QTest::newRow("IPv6 as a user name")
         << "[::1]@example.com" << search + "%5B%3A%3A1%5D%40example.com";
+    QTest::newRow("IPv6 zone hiding a user name")
+        << "[::%@[::1]" << search + "%5B%3A%3A%25%40%5B%3A%3A1%5D";
     QTest::newRow("international domain") << "bücher.example"
                                           << "http://bücher.example";
     QTest::newRow("surrounding blanks") << "  example.com  "
