@@ -348,18 +348,10 @@ def load_average():
         return " ".join(f.read().split()[:3])
 
 
-def describe(source):
+def command_output(argv):
+    """What a command prints, or "unknown" if it cannot tell."""
     try:
-        return subprocess.run(["git", "-C", source, "describe", "--always", "--dirty"],
-                              capture_output=True, text=True, check=True).stdout.strip()
-    except (OSError, subprocess.CalledProcessError):
-        return "unknown"
-
-
-def engine_version():
-    try:
-        return subprocess.run(["dpkg-query", "-W", "-f=${Version}", "libqt6webenginecore6"],
-                              capture_output=True, text=True, check=True).stdout.strip()
+        return subprocess.run(argv, capture_output=True, text=True, check=True).stdout.strip()
     except (OSError, subprocess.CalledProcessError):
         return "unknown"
 
@@ -432,10 +424,12 @@ def main():
 
 def report(args, runs, warm_pavlon, started, load_before, geometry, url):
     """The table with what it was measured on, and what went wrong."""
+    source = command_output(["git", "-C", args.source, "describe", "--always", "--dirty"])
+    engine = command_output(["dpkg-query", "-W", "-f=${Version}", "libqt6webenginecore6"])
     lines = [
         f"Pavlon against the bare-engine baseline: {args.runs} runs each, alternating, "
         "after one warm-up run each",
-        f"{started}, source {describe(args.source)}, Qt WebEngine {engine_version()}, "
+        f"{started}, source {source}, Qt WebEngine {engine}, "
         f"{os.cpu_count()} CPUs, load average {load_before} before, {load_average()} after",
         f"Xvfb {SCREEN}, both windows {geometry}, page {url}",
         "environment of both: " + " ".join(f"{k}={v}" for k, v in PROGRAM_ENVIRONMENT.items()),
