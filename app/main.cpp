@@ -5,16 +5,29 @@
 #include "om.h"
 
 #include <QLoggingCategory>
+#include <QTemporaryDir>
+#include <QWebEngineProfile>
 
 int main(int argc, char *argv[])
 {
     Sandbox::applyForThisProcess();
+    // The program stores nothing, but the toolkit and the graphics driver keep compiled
+    // shaders in the user's cache folder unless told not to.
+    QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
+    if (!qEnvironmentVariableIsSet("MESA_SHADER_CACHE_DISABLE"))
+        qputenv("MESA_SHADER_CACHE_DISABLE", "true");
+    // The engine makes folders under its profile's storage path even for a profile that
+    // keeps nothing (the default one); a temporary folder that goes with the program keeps
+    // them out of the user's data folder. It outlives the engine, which ends with app.
+    QTemporaryDir engineScratch;
     Application app(argc, argv);
     app.setWindowIcon(om::programIcon());
     // Its windows belong to the installed desktop entry, PAVLON_APP_ID.desktop.
     app.setDesktopFileName(QStringLiteral(PAVLON_APP_ID));
     // The engine prints its start-up parameters on this category; users need not see them.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext=false"));
+    if (engineScratch.isValid())
+        QWebEngineProfile::defaultProfile()->setPersistentStoragePath(engineScratch.path());
 
     (new Starter([] { return new EngineWebView; }))->Load();
     const int status = app.exec();
