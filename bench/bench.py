@@ -27,8 +27,9 @@ PAGE = f"""<!DOCTYPE html>
 <body><h1>{PAGE_TITLE}</h1><p>A small page served on the loopback interface.</p></body></html>
 """
 SCREEN = "1280x800x24"
-# As scripts/run on a virtual display: there is no GPU, the engine draws in software.
-PROGRAM_ENVIRONMENT = {"QTWEBENGINE_CHROMIUM_FLAGS": "--disable-gpu"}
+# As scripts/run on a virtual display: there is no GPU, the engine and the toolkit draw in
+# software.
+PROGRAM_ENVIRONMENT = {"QTWEBENGINE_CHROMIUM_FLAGS": "--disable-gpu", "QT_QUICK_BACKEND": "software"}
 WAIT_S = 30  # for a window, a caption or the end of the tree; a run that exceeds it failed
 SETTLE_S = 2  # from the caption to reading memory
 IDLE_S = 10  # CPU is summed over this idle spell
