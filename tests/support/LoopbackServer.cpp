@@ -50,9 +50,13 @@ void LoopbackServer::serve(QTcpSocket *socket)
                                 + "\r\nContent-Length: " + QByteArray::number(body.size())
                                 + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n"
                                 + body;
-    const int delayMs = found ? page->delayMs : 0;
+    const int delayMs = m_delayPolicy ? m_delayPolicy(path) : found ? page->delayMs : 0;
     if (delayMs == holdForever)
         return;
+    if (delayMs == dropConnection) {
+        socket->abort();
+        return;
+    }
     QPointer<QTcpSocket> guarded(socket);
     QTimer::singleShot(delayMs, this, [guarded, response] {
         if (!guarded)

@@ -4,14 +4,21 @@
 #include <QHash>
 #include <QTcpServer>
 
+#include <functional>
+
 // A small HTTP server on 127.0.0.1 that serves fixture pages. A page can be answered after a
-// delay or held back until the client gives up; the server counts the requests per path.
+// delay, held back until the client gives up, or its connection dropped unanswered; the
+// server counts the requests per path.
 class LoopbackServer : public QTcpServer
 {
     Q_OBJECT
 
 public:
     static constexpr int holdForever = -1;
+    static constexpr int dropConnection = -2;
+    // Chooses the delay of each request (or holdForever, or dropConnection) by its path, in
+    // place of the delay its page was added with.
+    using DelayPolicy = std::function<int(const QByteArray &path)>;
 
     explicit LoopbackServer(QObject *parent = nullptr);
 
@@ -19,6 +26,8 @@ public:
     // A page with the given title and body.
     void addTitledPage(const QByteArray &path, const QByteArray &title,
                        const QByteArray &body = QByteArray());
+
+    void setDelayPolicy(DelayPolicy policy) { m_delayPolicy = std::move(policy); }
 
     QString url(const QByteArray &path) const;
     int requests(const QByteArray &path) const { return m_requests.value(path); }
@@ -34,4 +43,5 @@ private:
 
     QHash<QByteArray, Page> m_pages;
     QHash<QByteArray, int> m_requests;
+    DelayPolicy m_delayPolicy;
 };
