@@ -25,3 +25,21 @@ wait_for_window() {
     [ -n "$id" ] || return 1
     echo "$id"
 }
+
+# Chooses File > Exit with the keyboard in the given window, then waits up to ten seconds for
+# the program with the given process id (a child of this shell) to end. Fails, saying why,
+# unless it ended and ended well.
+exit_by_menu() {
+    local window="$1" pid="$2"
+    xdotool windowfocus "$window"
+    sleep 0.2
+    xdotool key --clearmodifiers alt+f
+    sleep 0.3
+    xdotool key x
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "the program is still running after File > Exit"
+        return 1
+    fi
+    wait "$pid" || { echo "the program ended with status $?"; return 1; }
+}
