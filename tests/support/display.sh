@@ -14,15 +14,22 @@ start_virtual_display() {
 }
 
 # Prints the id of the visible window with exactly this title, waiting for it up to 20
-# seconds; fails if none comes.
+# seconds; fails if none comes. The id must stay the same for half a second: on a display
+# with OpenGL the toolkit replaces a window by an OpenGL one when the web view first draws.
 wait_for_window() {
-    local title="$1" id=""
+    local title="$1" id="" seen="" since=0
     for _ in $(seq 200); do
-        id="$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1)" &&
-            [ -n "$id" ] && break
+        id="$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1)" || id=""
+        if [ -n "$id" ] && [ "$id" = "$seen" ]; then
+            since=$((since + 1))
+            [ "$since" -ge 5 ] && break
+        else
+            seen="$id"
+            since=0
+        fi
         sleep 0.1
     done
-    [ -n "$id" ] || return 1
+    [ -n "$id" ] && [ "$since" -ge 5 ] || return 1
     echo "$id"
 }
 
