@@ -28,16 +28,7 @@ window="$(wait_for_title 'Exit fixture')"
 helpers="$(pgrep -P "$pavlon_pid" || true)"
 [ -n "$helpers" ] || { echo "the engine started no helper process"; exit 1; }
 
-xdotool windowfocus "$window"; sleep 0.2
-xdotool key --clearmodifiers alt+f
-sleep 0.3
-xdotool key x
-for _ in $(seq 100); do kill -0 "$pavlon_pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$pavlon_pid" 2>/dev/null; then
-    echo "the program is still running after File > Exit"
-    exit 1
-fi
-wait "$pavlon_pid" || { echo "the program ended with status $?"; exit 1; }
+exit_by_menu "$window" "$pavlon_pid"
 
 # A helper still alive (not a zombie waiting for its reaper) a few seconds on is left behind.
 alive() { [ -e "/proc/$1" ] && ! grep -q '^[0-9]* ([^)]*) Z' "/proc/$1/stat" 2>/dev/null; }

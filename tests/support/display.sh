@@ -5,12 +5,14 @@
 # given folder. Sets xvfb_pid for the caller to end it.
 start_virtual_display() {
     local work="$1"
-    local display=":$((200 + RANDOM % 500))"
-    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    # Xvfb picks a free display itself and writes its number to descriptor 3.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
     xvfb_pid=$!
-    export DISPLAY="$display" HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
+    for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.1; done
+    [ -s "$work/display" ] || { echo "the virtual display did not start"; return 1; }
+    export DISPLAY=":$(head -n 1 "$work/display")" HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
     mkdir -p "$HOME" && mkdir -m 0700 "$XDG_RUNTIME_DIR"
-    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 }
 
 # Prints the id of the visible window with exactly this title, waiting for it up to 20
