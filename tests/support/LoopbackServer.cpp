@@ -24,8 +24,8 @@ void LoopbackServer::addPage(const QByteArray &path, const QByteArray &html, int
 void LoopbackServer::addTitledPage(const QByteArray &path, const QByteArray &title,
                                    const QByteArray &body)
 {
-    addPage(path, "<!DOCTYPE html><html><head><title>" + title + "</title></head><body>" + body
-                      + "</body></html>");
+    addPage(path, "<!DOCTYPE html><html><head><title>" + title + "</title></head><body>" + body +
+                      "</body></html>");
 }
 
 QString LoopbackServer::url(const QByteArray &path) const
@@ -45,11 +45,10 @@ void LoopbackServer::serve(QTcpSocket *socket)
     const auto page = m_pages.constFind(path);
     const bool found = page != m_pages.constEnd();
     const QByteArray body = found ? page->html : QByteArray("<title>Not found</title>");
-    const QByteArray response = QByteArray(found ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found")
-                                + "\r\nContent-Type: text/html; charset=utf-8"
-                                + "\r\nContent-Length: " + QByteArray::number(body.size())
-                                + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n"
-                                + body;
+    const QByteArray response = QByteArray(found ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found") +
+                                "\r\nContent-Type: text/html; charset=utf-8" +
+                                "\r\nContent-Length: " + QByteArray::number(body.size()) +
+                                "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + body;
     const int delayMs = m_delayPolicy ? m_delayPolicy(path) : found ? page->delayMs : 0;
     if (delayMs == holdForever)
         return;
