@@ -5,10 +5,11 @@
 set -euo pipefail
 pavlon="$1"
 work="$(mktemp -d)"
-trap 'kill $xvfb_pid $pavlon_pid 2>/dev/null || true; rm -rf "$work"' EXIT
-
 source "$(dirname "$0")/../support/display.sh"
-start_virtual_display "$work"
+pavlon_pid=""
+trap 'kill $pavlon_pid 2>/dev/null || true; end_desktop_session; rm -rf "$work"' EXIT
+
+start_desktop_session "$work"
 
 printf '<title>Exit fixture</title><p>fixture</p>\n' >"$work/page.html"
 QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --proxy-server=127.0.0.1:9" "$pavlon" 2>"$work/stderr" &

@@ -2,15 +2,15 @@
 # Runs the program as a person would, on a virtual display, under a fresh and empty home and
 # XDG folders: browses pages from a loopback server that try to store cookies, local storage,
 # a database and a cache, uses the toolbar and the About dialog, and ends with File > Exit.
-# Every one of those folders must then be as empty as it was. The runtime folder is where a
-# program may keep sockets and locks while it runs; once it has ended, that folder must be
-# empty too.
+# Every one of those folders must then be as it was: the runtime folder holds only the session
+# bus's socket, which belongs to the session, not to the program.
 # Usage: nothing_written.sh PAVLON
 set -euo pipefail
 pavlon="$1"
 work="$(mktemp -d)"
-xvfb_pid="" server_pid="" pavlon_pid=""
-trap 'kill $pavlon_pid $server_pid $xvfb_pid 2>/dev/null || true; rm -rf "$work"' EXIT
+source "$(dirname "$0")/../support/display.sh"
+server_pid="" pavlon_pid=""
+trap 'kill $pavlon_pid $server_pid 2>/dev/null || true; end_desktop_session; rm -rf "$work"' EXIT
 
 fail() {
     echo "FAIL: $*"
@@ -70,8 +70,7 @@ for _ in $(seq 100); do
 done
 [ -n "$port" ] || fail "the loopback server did not start: $(cat "$work/server.log")"
 
-source "$(dirname "$0")/../support/display.sh"
-start_virtual_display "$work"
+start_desktop_session "$work"
 
 # The folders the program could write to, each fresh and empty.
 export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data"
@@ -79,6 +78,8 @@ export XDG_STATE_HOME="$work/state" TMPDIR="$work/tmp"
 folders=("$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME"
     "$XDG_RUNTIME_DIR" "$TMPDIR")
 mkdir -p "${folders[@]}"
+listing() { find "${folders[@]}" -mindepth 1 -printf '%y %p\n' | LC_ALL=C sort; }
+before="$(listing)"
 chmod 0700 "$XDG_RUNTIME_DIR"
 
 # Cut off from the outside, as every test is (loopback bypasses the proxy); otherwise started as
@@ -141,17 +142,13 @@ done
 exit_by_menu "$window" "$pavlon_pid" || fail "File > Exit did not end the program well"
 pavlon_pid=""
 
-written=""
-for folder in "${folders[@]}"; do
-    written+="$(find "$folder" -mindepth 1 -printf '%y %p\n')"$'\n'
-done
-written="$(sed '/^$/d' <<<"$written")"
+written="$(diff <(echo "$before") <(listing) | grep '^[<>]' || true)"
 if [ -n "$written" ]; then
-    echo "the program left these behind:"
+    echo "the run changed these (< gone, > new):"
     echo "$written"
     exit 1
 fi
 failed="$(sed -n 's/.*GET \/stored.html?failed=\([^ ]*\) .*/\1/p' "$work/server.log" | head -n 1)"
 echo "$(grep -c '"GET ' "$work/server.log") requests to the loopback server; its pages stored a" \
     "cookie, local and session storage, a database and a cache (failed: ${failed:-none});" \
-    "home, the XDG folders and the temporary folder are as empty as they were"
+    "home, the XDG folders and the temporary folder are as they were"

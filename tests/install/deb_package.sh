@@ -9,8 +9,9 @@
 set -euo pipefail
 build="$1" expected="$2" id="$3"
 work="$(mktemp -d)"
-xvfb_pid="" pavlon_pid=""
-trap 'kill $pavlon_pid $xvfb_pid 2>/dev/null || true; rm -rf "$work"' EXIT
+source "$(dirname "$0")/../support/display.sh"
+pavlon_pid=""
+trap 'kill $pavlon_pid 2>/dev/null || true; end_desktop_session; rm -rf "$work"' EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -81,8 +82,7 @@ hive="$root/usr/share/pavlon/registry.reg"
 sed -i "s|^\"PATH\"=.*|\"PATH\"=\"$tool\"|" "$hive"
 grep -qx "\"PATH\"=\"$tool\"" "$hive" || fail "the hive names no System Info tool"
 
-source "$(dirname "$0")/../support/display.sh"
-start_virtual_display "$work"
+start_desktop_session "$work"
 QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --proxy-server=127.0.0.1:9" "$program" 2>"$work/stderr" &
 pavlon_pid=$!
 window() { wait_for_window "$1" || { cat "$work/stderr"; fail "no window titled '$1'"; }; }

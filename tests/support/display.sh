@@ -1,23 +1,55 @@
-# For the shell tests that run the program as a person would, on a virtual display.
-# Sourced, not run.
+# For the shell tests that run the program as a person would: in a desktop session of its
+# own. Sourced, not run.
 
-# Starts Xvfb and waits until it answers; the program's home and runtime folder go under the
-# given folder. Sets xvfb_pid for the caller to end it.
-start_virtual_display() {
-    local work="$1"
-    # Xvfb picks a free display itself and writes its number to descriptor 3.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-    xvfb_pid=$!
+# Starts what a desktop session has: an X server on a free display (Xvfb, which writes the
+# number it picked to descriptor 3), a window manager (openbox), a private session bus and a
+# private runtime folder. HOME goes under the given folder too. Exports DISPLAY,
+# DBUS_SESSION_BUS_ADDRESS, XDG_RUNTIME_DIR and HOME; end_desktop_session ends each part by
+# its own process id. Call it from an EXIT trap: it is safe before the session has started.
+# Usage: start_desktop_session WORK [WIDTHxHEIGHT]
+session_pids=()
+start_desktop_session() {
+    local work="$1" screen="${2:-1024x768}"
+    Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" \
+        >/dev/null 2>&1 &
+    session_pids+=($!)
     for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.1; done
     [ -s "$work/display" ] || { echo "the virtual display did not start"; return 1; }
     export DISPLAY=":$(head -n 1 "$work/display")" HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
     mkdir -p "$HOME" && mkdir -m 0700 "$XDG_RUNTIME_DIR"
     for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+    # The bus prints its address, then its process id, and forks into the background.
+    local bus
+    bus="$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 \
+        --address="unix:path=$XDG_RUNTIME_DIR/bus")" || { echo "no session bus"; return 1; }
+    export DBUS_SESSION_BUS_ADDRESS="$(sed -n 1p <<<"$bus")"
+    session_pids+=("$(sed -n 2p <<<"$bus")")
+
+    # The window manager owns the screen once it has set _NET_SUPPORTING_WM_CHECK on the root.
+    openbox --sm-disable >/dev/null 2>&1 &
+    session_pids+=($!)
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.1
+    done
+    echo "the window manager did not start"
+    return 1
+}
+
+end_desktop_session() {
+    [ ${#session_pids[@]} -gt 0 ] || return 0
+    # The window manager and the bus first, the display they talk to last.
+    local i
+    for ((i = ${#session_pids[@]} - 1; i >= 0; i--)); do
+        kill "${session_pids[$i]}" 2>/dev/null || true
+    done
+    session_pids=()
 }
 
 # Prints the id of the visible window with exactly this title, waiting for it up to 20
-# seconds; fails if none comes. The id must stay the same for half a second: on a display
-# with OpenGL the toolkit replaces a window by an OpenGL one when the web view first draws.
+# seconds; fails if none comes. The id must stay the same for half a second, so that a window
+# the toolkit replaces while it appears is not taken for the one that stays.
 wait_for_window() {
     local title="$1" id="" seen="" since=0
     for _ in $(seq 200); do
@@ -35,12 +67,26 @@ wait_for_window() {
     echo "$id"
 }
 
+# Prints the window's state as the window manager keeps it (_NET_WM_STATE), one atom a line.
+window_state() {
+    xprop -id "$1" _NET_WM_STATE 2>/dev/null | sed -n 's/^_NET_WM_STATE(ATOM) = //p' |
+        tr ',' '\n' | sed 's/^ *//'
+}
+
+# Succeeds when the window manager keeps the window maximized both ways.
+window_is_maximized() {
+    local state
+    state="$(window_state "$1")"
+    grep -qx _NET_WM_STATE_MAXIMIZED_VERT <<<"$state" &&
+        grep -qx _NET_WM_STATE_MAXIMIZED_HORZ <<<"$state"
+}
+
 # Chooses File > Exit with the keyboard in the given window, then waits up to ten seconds for
 # the program with the given process id (a child of this shell) to end. Fails, saying why,
 # unless it ended and ended well.
 exit_by_menu() {
     local window="$1" pid="$2"
-    xdotool windowfocus "$window"
+    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
     sleep 0.2
     xdotool key --clearmodifiers alt+f
     sleep 0.3
