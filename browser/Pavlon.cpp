@@ -5,6 +5,7 @@
 #include "ImageList.h"
 #include "LocalTime.h"
 #include "Twips.h"
+#include "TypedAddress.h"
 #include "WebView.h"
 #include "om.h"
 
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QTimer>
 #include <QToolBar>
@@ -139,6 +141,8 @@ void Pavlon::createAddressStrip()
     // The list stays empty: Enter must not add what was typed to it.
     cboAddress->setInsertPolicy(QComboBox::NoInsert);
     cboAddress->setEditText(QStringLiteral("Pavlon "));
+    // As much as the web view turns into an address quickly, whatever the text.
+    cboAddress->lineEdit()->setMaxLength(TypedAddress::maxLength);
     Twips::place(cboAddress, 0, 240, 3795, 315);
     // Keys reach the box itself, which hands them on to its line edit.
     cboAddress->installEventFilter(this);
