@@ -70,6 +70,10 @@ PortableHive::KeyNode &PortableHive::createKey(Registry::Key root, const std::u1
 void PortableHive::removeKey(Registry::Key root, const std::u16string &path)
 {
     const KeyName key(root, normalised(path));
+    // The key above it stays, also where it exists only by being above this one.
+    const std::size_t parent = key.second.rfind(separator);
+    if (parent != std::u16string::npos && exists(key))
+        m_keys[KeyName(root, key.second.substr(0, parent))];
     m_keys.erase(key);
     // The keys below it lie side by side in the map's order.
     const KeyName below(root, key.second + separator);

@@ -198,13 +198,23 @@ void tst_RegistryExport::removals()
                              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Fixture\\Sub\\Deeper]\r\n" +
                              "\"x\"=\"3\"\r\n" + key + "\"gone\"=-\r\n" +
                              "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Fixture\\Sub]\r\n" +
-                             "\"ignored\"=\"below a removed key\"\r\n";
+                             "\"ignored\"=\"below a removed key\"\r\n" +
+                             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Above\\Only\\Child]\r\n" +
+                             "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Above\\Only\\Child]\r\n";
     QVERIFY(RegistryExport::parse(file, hive, nullptr, nullptr));
 
     QCOMPARE(query(hive, "SOFTWARE\\Fixture", "kept").status, Registry::Success);
     QCOMPARE(query(hive, "SOFTWARE\\Fixture", "gone").status, Registry::FileNotFound);
     QCOMPARE(query(hive, "SOFTWARE\\Fixture\\Sub\\Deeper", "x").status, Registry::FileNotFound);
     QCOMPARE(query(hive, "SOFTWARE\\Fixture\\Sub", "ignored").status, Registry::FileNotFound);
+    // A key that was made only as the one above another stays when that one goes.
+    Registry::Key opened = 0;
+    QCOMPARE(hive.openKey(Registry::LocalMachine, "SOFTWARE\\Above\\Only", 0, Registry::KeyRead,
+                          &opened),
+             Registry::Success);
+    QCOMPARE(hive.openKey(Registry::LocalMachine, "SOFTWARE\\Above\\Only\\Child", 0,
+                          Registry::KeyRead, &opened),
+             Registry::FileNotFound);
 }
 
 void tst_RegistryExport::malformed_data()
