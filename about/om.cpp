@@ -1,5 +1,6 @@
 #include "om.h"
 
+#include "ConnectHandler.h"
 #include "DetachedProgramStart.h"
 #include "KeyValueReader.h"
 #include "LineShape.h"
@@ -151,12 +152,12 @@ void om::createButtons()
     // Enter presses it unless the focus is on another button; Escape presses it always
     // (keyPressEvent).
     cmdOK->setDefault(true);
-    connect(cmdOK, &QPushButton::clicked, this, &om::cmdOK_Click);
+    connectHandler(cmdOK, &QPushButton::clicked, this, &om::cmdOK_Click);
 
     cmdSysInfo = new QPushButton(QStringLiteral("&System Info..."), this);
     cmdSysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
     Twips::place(cmdSysInfo, 4260, 3075, 1245, 345);
-    connect(cmdSysInfo, &QPushButton::clicked, this, &om::cmdSysInfo_Click);
+    connectHandler(cmdSysInfo, &QPushButton::clicked, this, &om::cmdSysInfo_Click);
 }
 
 QLabel *om::createLabel(const QString &name, const QString &text, double left, double top,

@@ -1,6 +1,7 @@
 #include "Application.h"
 #include "EngineWebView.h"
 #include "Sandbox.h"
+#include "StartEnvironment.h"
 #include "Starter.h"
 #include "om.h"
 
@@ -10,6 +11,8 @@
 
 int main(int argc, char *argv[])
 {
+    // Before anything below changes it: the programs that Pavlon starts get this one.
+    StartEnvironment::capture();
     Sandbox::applyForThisProcess();
     // The program stores nothing, but the toolkit and the graphics driver keep compiled
     // shaders in the user's cache folder unless told not to.

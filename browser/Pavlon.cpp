@@ -1,10 +1,12 @@
 #include "Pavlon.h"
 
 #include "ClientArea.h"
+#include "ConnectHandler.h"
 #include "ErrorPolicy.h"
 #include "ImageList.h"
 #include "LocalTime.h"
 #include "Twips.h"
+#include "TypedAddress.h"
 #include "WebView.h"
 #include "om.h"
 
@@ -12,6 +14,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QTimer>
 #include <QToolBar>
@@ -69,10 +72,10 @@ Pavlon::Pavlon(WebView *webView, QWidget *parent)
     createMenus();
     setTabOrder();
 
-    connect(m_client, &ClientArea::resized, this, &Pavlon::Form_Resize);
-    connect(timTimer, &QTimer::timeout, this, &Pavlon::timTimer_Timer);
-    connect(brwWebBrowser, &WebView::DownloadComplete, this,
-            &Pavlon::brwWebBrowser_DownloadComplete);
+    connectHandler(m_client, &ClientArea::resized, this, &Pavlon::Form_Resize);
+    connectHandler(timTimer, &QTimer::timeout, this, &Pavlon::timTimer_Timer);
+    connectHandler(brwWebBrowser, &WebView::DownloadComplete, this,
+                   &Pavlon::brwWebBrowser_DownloadComplete);
 
     // The restored window's client area is 6540 x 5130 twips.
     resize(Twips::toPixels(6540), Twips::toPixels(5130) + menuBar()->sizeHint().height());
@@ -88,8 +91,8 @@ void Pavlon::createTimers()
         timer->setInterval(100);
         timer->start();
     }
-    connect(datumTimer, &QTimer::timeout, this, &Pavlon::datumTimer_Timer);
-    connect(tidTimer, &QTimer::timeout, this, &Pavlon::tidTimer_Timer);
+    connectHandler(datumTimer, &QTimer::timeout, this, &Pavlon::datumTimer_Timer);
+    connectHandler(tidTimer, &QTimer::timeout, this, &Pavlon::tidTimer_Timer);
 }
 
 void Pavlon::createToolBar()
@@ -115,7 +118,7 @@ void Pavlon::createToolBar()
         tbToolBar->widgetForAction(action)->setFixedSize(31, 30);
     }
     m_client->alignTop(tbToolBar);
-    connect(tbToolBar, &QToolBar::actionTriggered, this, &Pavlon::tbToolBar_ButtonClick);
+    connectHandler(tbToolBar, &QToolBar::actionTriggered, this, &Pavlon::tbToolBar_ButtonClick);
 }
 
 void Pavlon::placeWebView(WebView *webView)
@@ -139,10 +142,12 @@ void Pavlon::createAddressStrip()
     // The list stays empty: Enter must not add what was typed to it.
     cboAddress->setInsertPolicy(QComboBox::NoInsert);
     cboAddress->setEditText(QStringLiteral("Pavlon "));
+    // As much as the web view turns into an address quickly, whatever the text.
+    cboAddress->lineEdit()->setMaxLength(TypedAddress::maxLength);
     Twips::place(cboAddress, 0, 240, 3795, 315);
     // Keys reach the box itself, which hands them on to its line edit.
     cboAddress->installEventFilter(this);
-    connect(cboAddress, &QComboBox::activated, this, &Pavlon::cboAddress_Click);
+    connectHandler(cboAddress, &QComboBox::activated, this, &Pavlon::cboAddress_Click);
 
     lblAddress = new QLabel(QStringLiteral("&Address:"), picAddress);
     lblAddress->setObjectName(QStringLiteral("lblAddress"));
@@ -180,13 +185,14 @@ void Pavlon::createMenus()
     arkivmny->setObjectName(QStringLiteral("arkivmny"));
     arkivmnyvalavsluta = arkivmny->addAction(QStringLiteral("E&xit"));
     arkivmnyvalavsluta->setObjectName(QStringLiteral("arkivmnyvalavsluta"));
-    connect(arkivmnyvalavsluta, &QAction::triggered, this, &Pavlon::arkivmnyvalavsluta_Click);
+    connectHandler(arkivmnyvalavsluta, &QAction::triggered, this,
+                   &Pavlon::arkivmnyvalavsluta_Click);
 
     mnyhjälp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnyhjälp->setObjectName(QStringLiteral("mnyhjälp"));
     mnyom = mnyhjälp->addAction(QStringLiteral("&About"));
     mnyom->setObjectName(QStringLiteral("mnyom"));
-    connect(mnyom, &QAction::triggered, this, &Pavlon::mnyom_Click);
+    connectHandler(mnyom, &QAction::triggered, this, &Pavlon::mnyom_Click);
 }
 
 void Pavlon::setTabOrder()

@@ -1,10 +1,13 @@
 // The conversion of typed text into an address, over any text: UTF-8 for the most part, and
 // raw UTF-16 (lone surrogates included) when the first byte says so. Whatever was typed, the
 // result is the blank page, a valid address, or the text itself taken as an address with a
-// scheme; a search carries the whole text.
+// scheme; a search carries the whole text. The address then goes to the rules that keep
+// commands and stalling files from the engine, as the web view sends it: a search or a web
+// address made of host-like text is never refused.
 
 #include "FuzzSupport.h"
 
+#include "AddressRules.h"
 #include "TypedAddress.h"
 
 #include <QRegularExpression>
@@ -34,6 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString text = typed.trimmed();
 
     const QUrl url = TypedAddress::toUrl(typed);
+    const bool refusedLoad = AddressRules::refusesLoad(url);
+    const bool refusedFile = AddressRules::refusesLocalFile(url);
+    FUZZ_CHECK(!refusedFile || url.scheme() == QLatin1String("file"));
     if (text.isEmpty()) {
         FUZZ_CHECK(url == QUrl(QStringLiteral("about:blank")));
         return 0;
@@ -51,10 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                "q=" + text.toUtf8());
     // A web address made of host-like text has a host and, as nothing typed before an '@'
     // passes for a host, no user name.
+    if (url == search)
+        FUZZ_CHECK(!refusedLoad && !refusedFile);
     if (url != search && url.scheme() == QLatin1String("http") &&
         !text.startsWith(QLatin1String("http:"), Qt::CaseInsensitive)) {
         FUZZ_CHECK(!url.host().isEmpty());
         FUZZ_CHECK(url.userInfo().isEmpty());
+        FUZZ_CHECK(!refusedLoad && !refusedFile);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "Application.h"
 
-#include <cstdio>
+#include "ConnectHandler.h"
+
 #include <exception>
 
 Application::Application(int &argc, char **argv)
@@ -15,9 +16,9 @@ bool Application::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &error) {
-        std::fprintf(stderr, "pavlon: a handler failed: %s\n", error.what());
+        reportHandlerFailure(error.what());
     } catch (...) {
-        std::fprintf(stderr, "pavlon: a handler failed\n");
+        reportHandlerFailure(nullptr);
     }
     return false;
 }

@@ -2,9 +2,10 @@
 
 #include <QApplication>
 
-// The toolkit's application object. Handlers without an error policy of their own may throw;
-// this is the one place where such a failure is caught, reported on stderr and dropped, so
-// that it never ends the program.
+// The toolkit's application object. Handlers are connected so that their failures stop
+// where the toolkit calls them (connectHandler); this is only the last net for a failure
+// that escapes an event handler all the same: it is reported on stderr and dropped, so that
+// it never ends the program.
 class Application : public QApplication
 {
     Q_OBJECT

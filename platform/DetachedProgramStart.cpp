@@ -1,27 +1,66 @@
 #include "DetachedProgramStart.h"
 
 #include "ErrorPolicy.h"
+#include "StartEnvironment.h"
 
 #include <filesystem>
+
+long DetachedProgramStart::start(const std::u16string &path, int windowStyle)
+{
+    return startWithArguments(path, {}, windowStyle);
+}
 
 #ifdef _WIN32
 
 #include <windows.h>
 
-long DetachedProgramStart::start(const std::u16string &path, int windowStyle)
+namespace {
+
+// One word of a command line as the C runtime splits it again: quoted, with the backslashes
+// before a quote, and those at the end, doubled.
+std::wstring quoted(const std::u16string &word)
 {
-    // The application name is taken as it is, blanks included; the command line only
-    // repeats it as the program's own name, so the program gets no arguments.
+    std::wstring result = L"\"";
+    std::size_t backslashes = 0;
+    for (const char16_t c : word) {
+        if (c == u'\\') {
+            ++backslashes;
+            continue;
+        }
+        result.append(c == u'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        result.push_back(static_cast<wchar_t>(c));
+    }
+    result.append(2 * backslashes, L'\\');
+    return result + L"\"";
+}
+
+} // namespace
+
+long DetachedProgramStart::startWithArguments(const std::u16string &path,
+                                              const std::vector<std::u16string> &arguments,
+                                              int windowStyle)
+{
+    // The application name is taken as it is, blanks included; the command line repeats it
+    // as the program's own name before the arguments.
+    const std::filesystem::path file(path);
+    if (!file.is_absolute())
+        throw PlatformError("cannot start a program without its full path: " + file.string());
     std::wstring program(path.begin(), path.end());
     std::wstring commandLine = L"\"" + program + L"\"";
+    for (const std::u16string &argument : arguments)
+        commandLine += L" " + quoted(argument);
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = static_cast<WORD>(windowStyle);
     PROCESS_INFORMATION process = {};
-    if (path.empty() || !CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr,
-                                        FALSE, 0, nullptr, nullptr, &startup, &process)) {
-        throw PlatformError("cannot start " + std::filesystem::path(path).string());
+    // No handle is inherited.
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                        CREATE_UNICODE_ENVIRONMENT,
+                        const_cast<wchar_t *>(StartEnvironment::block()), nullptr, &startup,
+                        &process)) {
+        throw PlatformError("cannot start " + file.string());
     }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
@@ -35,9 +74,8 @@ long DetachedProgramStart::start(const std::u16string &path, int windowStyle)
 #include <cstring>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
-
-extern char **environ;
 
 namespace {
 
@@ -69,32 +107,72 @@ private:
     posix_spawnattr_t m_attributes;
 };
 
+// What the program gets of Pavlon's open descriptors: standard input, output and error only.
+// Any other one that is not close-on-exec (the engine's sockets among them) is closed.
+class SpawnFileActions
+{
+public:
+    SpawnFileActions()
+    {
+        posix_spawn_file_actions_init(&m_actions);
+        posix_spawn_file_actions_addclosefrom_np(&m_actions, 3);
+    }
+    ~SpawnFileActions() { posix_spawn_file_actions_destroy(&m_actions); }
+    SpawnFileActions(const SpawnFileActions &) = delete;
+    SpawnFileActions &operator=(const SpawnFileActions &) = delete;
+
+    const posix_spawn_file_actions_t *get() const { return &m_actions; }
+
+private:
+    posix_spawn_file_actions_t m_actions;
+};
+
+// Collects the program's exit status whenever it ends, so that it leaves no zombie, without
+// making anyone wait for it.
+void reapWhenItEnds(pid_t child)
+{
+    try {
+        std::thread([child] {
+            int status = 0;
+            while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error &) {
+        // No thread to spare: the program has started all the same, and it is collected
+        // when Pavlon ends.
+    }
+}
+
 } // namespace
 
-long DetachedProgramStart::start(const std::u16string &path, int windowStyle)
+long DetachedProgramStart::startWithArguments(const std::u16string &path,
+                                              const std::vector<std::u16string> &arguments,
+                                              int windowStyle)
 {
     // A program on X11 or Wayland places and focuses its own first window.
     (void)windowStyle;
-    std::string program = std::filesystem::path(path).string();
-    if (program.empty())
-        throw PlatformError("cannot start a program without a path");
+    // A path that is not absolute would be looked for from whatever folder Pavlon runs in.
+    const std::filesystem::path file(path);
+    if (!file.is_absolute())
+        throw PlatformError("cannot start a program without its full path: " + file.string());
+
+    std::vector<std::string> words{file.string()};
+    for (const std::u16string &argument : arguments)
+        words.push_back(std::filesystem::path(argument).string());
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
 
     // posix_spawn, not posix_spawnp: no search along PATH and no shell, and a file that
     // cannot be executed is reported here rather than in the child.
-    char *arguments[] = {program.data(), nullptr};
     pid_t child = 0;
     const int error =
-        posix_spawn(&child, program.c_str(), nullptr, SpawnAttributes().get(), arguments, environ);
+        posix_spawn(&child, words.front().c_str(), SpawnFileActions().get(),
+                    SpawnAttributes().get(), argv.data(), StartEnvironment::variables());
     if (error != 0)
-        throw PlatformError("cannot start " + program + ": " + std::strerror(error));
-
-    // Collects the program's exit status whenever it ends, so that it leaves no zombie,
-    // without making anyone wait for it.
-    std::thread([child] {
-        int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+        throw PlatformError("cannot start " + words.front() + ": " + std::strerror(error));
+    reapWhenItEnds(child);
     return static_cast<long>(child);
 }
 

@@ -1,6 +1,7 @@
 #include "EngineWebView.h"
 
 #include "AddressGuard.h"
+#include "AddressRules.h"
 #include "ErrorPolicy.h"
 #include "TypedAddress.h"
 
@@ -47,7 +48,7 @@ QUrl EngineWebView::searchUrl()
 void EngineWebView::Navigate(const QString &address)
 {
     const QUrl url = TypedAddress::toUrl(address);
-    if (AddressGuard::refusesLoad(url))
+    if (AddressRules::refusesLoad(url))
         throw PlatformError("the engine runs this address as a command, not a page");
     load(url);
 }

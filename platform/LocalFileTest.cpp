@@ -13,6 +13,9 @@ std::u16string LocalFileTest::matchingFile(const std::u16string &path, int attri
         return std::u16string();
 
     const std::filesystem::path file(path);
+    // A path that is not absolute would be looked for from whatever folder Pavlon runs in.
+    if (!file.is_absolute())
+        return std::u16string();
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(file, error);
     // A path that leads nowhere is a plain "no"; anything else that stops the look is a

@@ -62,43 +62,50 @@ std::u16string PortableHive::normalised(const std::u16string &path)
     return folded(result);
 }
 
-void PortableHive::createKey(Registry::Key root, const std::u16string &path)
+PortableHive::KeyNode &PortableHive::createKey(Registry::Key root, const std::u16string &path)
 {
-    std::u16string key = normalised(path);
-    // Every key above it exists too, so that it can be opened step by step.
-    for (;;) {
-        m_keys.emplace(KeyName(root, key), Values());
-        const std::size_t last = key.rfind(separator);
-        if (last == std::u16string::npos)
-            break;
-        key.erase(last);
-    }
+    return m_keys[KeyName(root, normalised(path))];
 }
 
 void PortableHive::removeKey(Registry::Key root, const std::u16string &path)
 {
-    const std::u16string key = normalised(path);
-    const std::u16string below = key + separator;
-    for (auto it = m_keys.begin(); it != m_keys.end();) {
-        const bool inside = it->first.first == root &&
-                            (it->first.second == key || it->first.second.rfind(below, 0) == 0);
-        it = inside ? m_keys.erase(it) : std::next(it);
-    }
+    const KeyName key(root, normalised(path));
+    // The key above it stays, also where it exists only by being above this one.
+    const std::size_t parent = key.second.rfind(separator);
+    if (parent != std::u16string::npos && exists(key))
+        m_keys[KeyName(root, key.second.substr(0, parent))];
+    m_keys.erase(key);
+    // The keys below it lie side by side in the map's order.
+    const KeyName below(root, key.second + separator);
+    auto first = m_keys.lower_bound(below);
+    auto last = first;
+    while (last != m_keys.end() && last->first.first == root &&
+           last->first.second.compare(0, below.second.size(), below.second) == 0)
+        ++last;
+    m_keys.erase(first, last);
 }
 
-void PortableHive::setValue(Registry::Key root, const std::u16string &path,
-                            const std::u16string &name, std::uint32_t type, std::string data)
+void PortableHive::setValue(KeyNode &key, const std::u16string &name, std::uint32_t type,
+                            std::string data)
 {
-    createKey(root, path);
-    m_keys[KeyName(root, normalised(path))][folded(name)] = Value{type, std::move(data)};
+    key.values[folded(name)] = Value{type, std::move(data)};
 }
 
-void PortableHive::removeValue(Registry::Key root, const std::u16string &path,
-                               const std::u16string &name)
+void PortableHive::removeValue(KeyNode &key, const std::u16string &name)
 {
-    const auto key = m_keys.find(KeyName(root, normalised(path)));
-    if (key != m_keys.end())
-        key->second.erase(folded(name));
+    key.values.erase(folded(name));
+}
+
+bool PortableHive::exists(const KeyName &name) const
+{
+    if (m_keys.count(name) != 0)
+        return true;
+    // A key above one that was created: the first key after it in the map's order lies below
+    // it, if any does.
+    const KeyName below(name.first, name.second + separator);
+    const auto next = m_keys.lower_bound(below);
+    return next != m_keys.end() && next->first.first == name.first &&
+           next->first.second.compare(0, below.second.size(), below.second) == 0;
 }
 
 bool PortableHive::resolve(Registry::Key key, KeyName *name) const
@@ -130,7 +137,7 @@ std::int32_t PortableHive::openKey(Registry::Key key, const char *subKey, std::u
     const std::u16string below = normalised(path);
     if (!below.empty())
         name.second = name.second.empty() ? below : name.second + separator + below;
-    if (!name.second.empty() && m_keys.count(name) == 0)
+    if (!name.second.empty() && !exists(name))
         return Registry::FileNotFound;
     if (access & Registry::KeyWriteRights)
         return Registry::AccessDenied;
@@ -150,11 +157,12 @@ std::int32_t PortableHive::queryValue(Registry::Key key, const char *valueName,
     KeyName name;
     if (!resolve(key, &name))
         return Registry::InvalidHandle;
-    const auto values = m_keys.find(name);
-    if (values == m_keys.end())
+    // A key that only lies above others holds no values.
+    const auto opened = m_keys.find(name);
+    if (opened == m_keys.end())
         return Registry::FileNotFound;
-    const auto value = values->second.find(folded(fromAnsi(valueName)));
-    if (value == values->second.end())
+    const auto value = opened->second.values.find(folded(fromAnsi(valueName)));
+    if (value == opened->second.values.end())
         return Registry::FileNotFound;
 
     const Value &stored = value->second;

@@ -15,20 +15,34 @@
 // path. Being read-only, it refuses every key opened with a right to change it.
 //
 // Only the builder functions below fill it; an export file is the usual source
-// (RegistryExport).
+// (RegistryExport). Each key created is kept once, by its whole path; the keys above it
+// exist by being above it, so that the memory a hive takes grows with the text of its paths
+// alone, however deep they are.
 class PortableHive : public RegistryRoutines
 {
 public:
-    // Creates a key and every key above it. Paths are below a predefined root, with parts
-    // separated by backslashes.
-    void createKey(Registry::Key root, const std::u16string &path);
+    struct Value
+    {
+        std::uint32_t type;
+        std::string data;
+    };
+    // A key of the hive, as createKey hands it out to be filled.
+    struct KeyNode
+    {
+        std::map<std::u16string, Value> values; // by name, with the case folded
+    };
+
+    // Creates a key, and so every key above it, and gives it. Paths are below a predefined
+    // root, with parts separated by backslashes.
+    KeyNode &createKey(Registry::Key root, const std::u16string &path);
+    // Removes a key and every key below it.
     void removeKey(Registry::Key root, const std::u16string &path);
 
-    // Stores a value, creating its key. Data is kept as a registry keeps it: text types as
-    // UTF-16 (little-endian) bytes, other types as they are.
-    void setValue(Registry::Key root, const std::u16string &path, const std::u16string &name,
-                  std::uint32_t type, std::string data);
-    void removeValue(Registry::Key root, const std::u16string &path, const std::u16string &name);
+    // Stores a value in a key. Data is kept as a registry keeps it: text types as UTF-16
+    // (little-endian) bytes, other types as they are.
+    static void setValue(KeyNode &key, const std::u16string &name, std::uint32_t type,
+                         std::string data);
+    static void removeValue(KeyNode &key, const std::u16string &name);
 
     bool isEmpty() const { return m_keys.empty(); }
 
@@ -41,20 +55,15 @@ public:
     static bool isRoot(Registry::Key key);
 
 private:
-    struct Value
-    {
-        std::uint32_t type;
-        std::string data;
-    };
     // A key is its root and its path with the case folded and empty parts dropped.
     using KeyName = std::pair<Registry::Key, std::u16string>;
-    using Values = std::map<std::u16string, Value>;
 
     static std::u16string normalised(const std::u16string &path);
     static std::u16string folded(const std::u16string &text);
     bool resolve(Registry::Key key, KeyName *name) const;
+    bool exists(const KeyName &name) const;
 
-    std::map<KeyName, Values> m_keys;
+    std::map<KeyName, KeyNode> m_keys;
     std::map<Registry::Key, KeyName> m_open;
     Registry::Key m_nextHandle = 0x100;
 };

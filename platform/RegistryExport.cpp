@@ -3,13 +3,26 @@
 #include "AnsiText.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <fcntl.h>
 #include <iterator>
 #include <ostream>
-#include <sstream>
+#include <sys/stat.h>
 #include <vector>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace {
+
+#ifdef _WIN32
+const int openFlags = O_RDONLY | O_BINARY;
+#else
+const int openFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+#endif
 
 const char16_t version5[] = u"Windows Registry Editor Version 5.00";
 const char16_t version4[] = u"REGEDIT4";
@@ -90,7 +103,11 @@ std::vector<std::u16string> decodedLines(const std::string &contents)
                     valid = (byte(i + k) & 0xC0) == 0x80;
                     code = code << 6 | (byte(i + k) & 0x3F);
                 }
-                if (!valid || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+                // Strictly: no longer form than a character needs (an overlong form could
+                // pass for '/' or NUL), no surrogates, nothing beyond U+10FFFF.
+                static const char32_t shortest[] = {0, 0x80, 0x800, 0x10000};
+                if (!valid || code < shortest[extra] || (code >= 0xD800 && code <= 0xDFFF) ||
+                    code > 0x10FFFF)
                     throw Malformed{line, "not UTF-8 text"};
                 if (code >= 0x10000) {
                     text.push_back(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)));
@@ -193,16 +210,27 @@ private:
         if (root == std::end(roots))
             fail("unknown root key \"" + AnsiText::fromText(rootName) + "\"");
 
-        m_section = Section::Key;
-        m_root = root->second;
-        m_path = path;
+        if (depth(path) > RegistryExport::maxKeyDepth)
+            fail("a key deeper than " + std::to_string(RegistryExport::maxKeyDepth) + " levels");
+
         if (removal) {
-            m_hive.removeKey(m_root, m_path);
+            m_hive.removeKey(root->second, path);
             // Values below a removed key go nowhere, as in a registry editor.
             m_section = Section::Removed;
+            m_key = nullptr;
         } else {
-            m_hive.createKey(m_root, m_path);
+            m_section = Section::Key;
+            m_key = &m_hive.createKey(root->second, path);
         }
+    }
+
+    // The number of keys on the path, as the hive counts them: empty parts do not count.
+    static std::size_t depth(const std::u16string &path)
+    {
+        std::size_t keys = 0;
+        for (std::size_t i = 0; i < path.size(); ++i)
+            keys += path[i] != u'\\' && (i + 1 == path.size() || path[i + 1] == u'\\');
+        return keys;
     }
 
     std::u16string readQuoted()
@@ -263,7 +291,7 @@ private:
             ++m_pos;
             expectLineEnd();
             if (m_section == Section::Key)
-                m_hive.removeValue(m_root, m_path, name);
+                PortableHive::removeValue(*m_key, name);
             return;
         } else if (take(u"DWORD:")) {
             type = Registry::TypeNumber;
@@ -278,7 +306,7 @@ private:
             fail("unknown kind of value data");
         }
         if (m_section == Section::Key)
-            m_hive.setValue(m_root, m_path, name, type, std::move(data));
+            PortableHive::setValue(*m_key, name, type, std::move(data));
     }
 
     // One to eight hexadecimal digits: a 32-bit number.
@@ -361,11 +389,65 @@ private:
     std::u16string m_text;
     std::size_t m_pos = 0;
     Section m_section = Section::None;
-    Registry::Key m_root = 0;
-    std::u16string m_path;
+    // The key of the section being read, while it is not a removal.
+    PortableHive::KeyNode *m_key = nullptr;
+};
+
+// Closes a file descriptor when it goes.
+class OpenFile
+{
+public:
+    explicit OpenFile(int descriptor)
+        : m_descriptor(descriptor)
+    {}
+    ~OpenFile()
+    {
+        if (m_descriptor >= 0)
+            close(m_descriptor);
+    }
+    OpenFile(const OpenFile &) = delete;
+    OpenFile &operator=(const OpenFile &) = delete;
+
+    int descriptor() const { return m_descriptor; }
+
+private:
+    int m_descriptor;
 };
 
 } // namespace
+
+RegistryExport::FileRead RegistryExport::readFile(const std::string &fileName,
+                                                  std::string *contents)
+{
+    // Opening does not wait: a named pipe opens at once instead of waiting for a writer, and
+    // what was opened is then looked at before anything is read from it.
+    const OpenFile file(open(fileName.c_str(), openFlags));
+    struct stat status = {};
+    if (file.descriptor() < 0 || fstat(file.descriptor(), &status) != 0)
+        return FileRead::Unreadable;
+    if (!S_ISREG(status.st_mode))
+        return FileRead::NotRegular;
+    if (status.st_size > static_cast<decltype(status.st_size)>(maxFileSize))
+        return FileRead::TooLarge;
+    // The file may grow while it is read: one byte past the limit is enough to tell.
+    contents->resize(maxFileSize + 1);
+    std::size_t size = 0;
+    while (size < contents->size()) {
+        const auto got = read(file.descriptor(), &(*contents)[size],
+                              static_cast<unsigned>(contents->size() - size));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return FileRead::Unreadable;
+        if (got == 0)
+            break;
+        size += static_cast<std::size_t>(got);
+    }
+    if (size > maxFileSize)
+        return FileRead::TooLarge;
+    contents->resize(size);
+    return FileRead::Whole;
+}
 
 bool RegistryExport::parse(const std::string &contents, PortableHive &hive, int *errorLine,
                            std::string *error)
@@ -384,18 +466,30 @@ bool RegistryExport::parse(const std::string &contents, PortableHive &hive, int 
 
 PortableHive RegistryExport::load(const std::string &fileName, std::ostream &errors)
 {
-    std::ifstream file(fileName, std::ios::binary);
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    if (!file) {
-        errors << "pavlon: " << fileName << ": cannot read the registry file; the registry is empty"
+    std::string contents;
+    const char *unread = nullptr;
+    switch (readFile(fileName, &contents)) {
+    case FileRead::Whole:
+        break;
+    case FileRead::Unreadable:
+        unread = "cannot read the registry file";
+        break;
+    case FileRead::NotRegular:
+        unread = "not a regular file";
+        break;
+    case FileRead::TooLarge:
+        unread = "larger than the 1 MiB a registry file may hold";
+        break;
+    }
+    if (unread) {
+        errors << "pavlon: " << fileName << ": " << unread << "; the registry is empty"
                << std::endl;
         return PortableHive();
     }
     PortableHive hive;
     int line = 0;
     std::string error;
-    if (!parse(contents.str(), hive, &line, &error)) {
+    if (!parse(contents, hive, &line, &error)) {
         errors << "pavlon: " << fileName << ":" << line << ": " << error
                << "; the registry is empty" << std::endl;
         return PortableHive();

@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace TypedAddress {
 
 namespace {
@@ -39,6 +41,38 @@ QString hostPart(const QString &text)
     return host.remove(port);
 }
 
+// What a host name holds, in any script: each label letters, digits, hyphens and
+// underscores, and the top-level label a letter (or a number that is no decimal digit), so
+// that it is not all digits.
+bool isLabelCharacter(uint c)
+{
+    return QChar::isLetterOrNumber(c) || c == '-' || c == '_';
+}
+
+bool isLetterLike(uint c)
+{
+    return QChar::isLetter(c) || (QChar::isNumber(c) && !QChar::isDigit(c));
+}
+
+// A domain name: two or more labels with dots between them and perhaps one after them.
+// Checked label by label, each character once, so that no text makes it slow.
+bool isDomainName(QStringView host)
+{
+    if (host.endsWith(u'.'))
+        host.chop(1);
+    const QList<QStringView> labels = host.split(u'.');
+    if (labels.size() < 2)
+        return false;
+    for (const QStringView label : labels) {
+        const QList<uint> characters = label.toUcs4();
+        if (characters.isEmpty() ||
+            !std::all_of(characters.begin(), characters.end(), isLabelCharacter))
+            return false;
+    }
+    const QList<uint> topLevel = labels.last().toUcs4();
+    return std::any_of(topLevel.begin(), topLevel.end(), isLetterLike);
+}
+
 bool isHostLike(const QString &text)
 {
     const QString host = hostPart(text);
@@ -59,12 +93,7 @@ bool isHostLike(const QString &text)
     static const QRegularExpression quad(QStringLiteral("^\\d{1,3}(?:\\.\\d{1,3}){3}$"));
     if (quad.match(host).hasMatch())
         return QHostAddress().setAddress(host);
-    // A domain name: labels of letters, digits and hyphens (any script), ending in a
-    // top-level label that is not all digits.
-    static const QRegularExpression domain(
-        QStringLiteral("^(?:[\\w-]+\\.)+[\\w-]*[^\\W\\d_][\\w-]*\\.?$"),
-        QRegularExpression::UseUnicodePropertiesOption);
-    return domain.match(host).hasMatch();
+    return isDomainName(host);
 }
 
 } // namespace

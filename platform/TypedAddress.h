@@ -9,6 +9,9 @@
 // becomes a query to the web search service that the Search page uses.
 namespace TypedAddress {
 
+// The most characters that the address box holds: the toolkit's own limit for a line of text.
+constexpr int maxLength = 32767;
+
 QUrl toUrl(const QString &typed);
 
 // The search service's address for a query.

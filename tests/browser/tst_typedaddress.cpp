@@ -72,6 +72,12 @@ void TypedAddressTest::toUrl_data()
     QTest::newRow("not an IPv4") << "300.1.1.1" << search + "300.1.1.1";
     QTest::newRow("query characters") << "a&b=c#d" << search + "a%26b%3Dc%23d";
     QTest::newRow("port out of range") << "localhost:99999" << search + "localhost%3A99999";
+    // Long texts of the shapes that make a host pattern backtrack, at the box's limit.
+    const QString lastLabel(TypedAddress::maxLength - 3, QLatin1Char('a'));
+    QTest::newRow("long last label, then '!'")
+        << "a." + lastLabel + "!" << search + "a." + lastLabel + "%21";
+    const QString labels = QStringLiteral("a.").repeated(TypedAddress::maxLength / 2 - 1);
+    QTest::newRow("many labels, digits last") << labels + "1" << search + labels + "1";
     // Nothing at all: a blank page.
     QTest::newRow("empty") << ""
                            << "about:blank";

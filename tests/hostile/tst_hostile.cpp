@@ -257,6 +257,9 @@ void HostileAddressTest::enterHostileAddress_data()
     row("named pipe with one slash", "file:" + pipe, Shows::ErrorPage);
     row("named pipe without slashes", "file:" + pipe.mid(1), Shows::ErrorPage);
     row("named pipe on localhost", "file://localhost" + pipe, Shows::ErrorPage);
+    row("named pipe on 127.0.0.1", "file://127.0.0.1" + pipe, Shows::ErrorPage);
+    row("named pipe on [::1]", "file://[::1]" + pipe, Shows::ErrorPage);
+    row("named pipe on a name under localhost", "file://pipes.localhost" + pipe, Shows::ErrorPage);
     row("link to a named pipe", m_files.filePath("link-to-pipe"), Shows::ErrorPage);
     row("source of a named pipe", "view-source:" + QUrl::fromLocalFile(pipe).toString(),
         Shows::ErrorPage);

@@ -3,10 +3,51 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <new>
 #include <sstream>
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(std::string)
+
+// What this program holds on the heap, counted by its own operator new: now, and the most
+// since the last reset.
+namespace heap {
+std::size_t held = 0;
+std::size_t peak = 0;
+void resetPeak()
+{
+    peak = held;
+}
+} // namespace heap
+
+void *operator new(std::size_t size)
+{
+    // The size goes in front of the block, which keeps malloc's alignment.
+    auto *block = static_cast<std::max_align_t *>(std::malloc(sizeof(std::max_align_t) + size));
+    if (!block)
+        throw std::bad_alloc();
+    *reinterpret_cast<std::size_t *>(block) = size;
+    heap::held += size;
+    heap::peak = std::max(heap::peak, heap::held);
+    return block + 1;
+}
+
+void operator delete(void *pointer) noexcept
+{
+    if (!pointer)
+        return;
+    auto *block = static_cast<std::max_align_t *>(pointer) - 1;
+    heap::held -= *reinterpret_cast<std::size_t *>(block);
+    std::free(block);
+}
+
+void operator delete(void *pointer, std::size_t) noexcept
+{
+    operator delete(pointer);
+}
 
 // Export files into the portable hive: what each form of value becomes, and how a malformed
 // file is reported.
@@ -23,6 +64,10 @@ private slots:
     void loadReportsOneLineAndGivesAnEmptyHive_data();
     void loadReportsOneLineAndGivesAnEmptyHive();
     void loadReadsUtf16File();
+    void loadReadsUpToTheSizeLimit();
+    void keysUpToTheDepthLimit();
+    void memoryGrowsWithTheFileOnly_data();
+    void memoryGrowsWithTheFileOnly();
     void shippedHiveNamesTheSystemTool();
 };
 
@@ -153,13 +198,23 @@ void tst_RegistryExport::removals()
                              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Fixture\\Sub\\Deeper]\r\n" +
                              "\"x\"=\"3\"\r\n" + key + "\"gone\"=-\r\n" +
                              "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Fixture\\Sub]\r\n" +
-                             "\"ignored\"=\"below a removed key\"\r\n";
+                             "\"ignored\"=\"below a removed key\"\r\n" +
+                             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Above\\Only\\Child]\r\n" +
+                             "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Above\\Only\\Child]\r\n";
     QVERIFY(RegistryExport::parse(file, hive, nullptr, nullptr));
 
     QCOMPARE(query(hive, "SOFTWARE\\Fixture", "kept").status, Registry::Success);
     QCOMPARE(query(hive, "SOFTWARE\\Fixture", "gone").status, Registry::FileNotFound);
     QCOMPARE(query(hive, "SOFTWARE\\Fixture\\Sub\\Deeper", "x").status, Registry::FileNotFound);
     QCOMPARE(query(hive, "SOFTWARE\\Fixture\\Sub", "ignored").status, Registry::FileNotFound);
+    // A key that was made only as the one above another stays when that one goes.
+    Registry::Key opened = 0;
+    QCOMPARE(hive.openKey(Registry::LocalMachine, "SOFTWARE\\Above\\Only", 0, Registry::KeyRead,
+                          &opened),
+             Registry::Success);
+    QCOMPARE(hive.openKey(Registry::LocalMachine, "SOFTWARE\\Above\\Only\\Child", 0,
+                          Registry::KeyRead, &opened),
+             Registry::FileNotFound);
 }
 
 void tst_RegistryExport::malformed_data()
@@ -196,6 +251,15 @@ void tst_RegistryExport::malformed_data()
     QTest::newRow("unknown kind of data") << header5 + key + "\"b\"=str:01\r\n" << 4 << "unknown";
     QTest::newRow("stray line") << header5 + key + "PATH=/usr/bin\r\n" << 4 << "neither";
     QTest::newRow("not UTF-8") << header5 + key + "\"t\"=\"\xFC\"\r\n" << 4 << "UTF-8";
+    // Strict UTF-8: none of these is decoded, least of all to '/' or NUL.
+    QTest::newRow("overlong slash") << header5 + key + "\"t\"=\"\xE0\x80\xAF\"\r\n" << 4 << "UTF-8";
+    QTest::newRow("overlong NUL") << header5 + key + "\"t\"=\"\xF0\x80\x80\x80\"\r\n"
+                                  << 4 << "UTF-8";
+    QTest::newRow("two-byte overlong NUL") << header5 + key + "\"t\"=\"\xC0\x80\"\r\n"
+                                           << 4 << "UTF-8";
+    QTest::newRow("surrogate") << header5 + key + "\"t\"=\"\xED\xA0\x80\"\r\n" << 4 << "UTF-8";
+    QTest::newRow("beyond U+10FFFF") << header5 + key + "\"t\"=\"\xF4\x90\x80\x80\"\r\n"
+                                     << 4 << "UTF-8";
 }
 
 void tst_RegistryExport::malformed()
@@ -214,26 +278,36 @@ void tst_RegistryExport::malformed()
 
 void tst_RegistryExport::loadReportsOneLineAndGivesAnEmptyHive_data()
 {
-    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<std::string>("contents");
     QTest::addColumn<QString>("place");
 
     // Good values before the fault must not survive it.
-    QTest::newRow("malformed") << true << header5 + key + "\"t\"=\"x\"\r\n\"u\"=dword:\r\n"
+    QTest::newRow("malformed") << "file" << header5 + key + "\"t\"=\"x\"\r\n\"u\"=dword:\r\n"
                                << ":5: ";
-    QTest::newRow("missing") << false << std::string() << ": cannot read";
+    QTest::newRow("missing") << "none" << std::string() << ": cannot read";
+    // Opening a pipe to read waits for a writer: the window would hang.
+    QTest::newRow("named pipe") << "pipe" << std::string() << ": not a regular file";
+    QTest::newRow("folder") << "folder" << std::string() << ": not a regular file";
+    std::string large = header5 + key + "\"t\"=\"x\"\r\n";
+    large += std::string(RegistryExport::maxFileSize + 1 - large.size(), ';');
+    QTest::newRow("one byte over the size") << "file" << large << ": larger than";
 }
 
 void tst_RegistryExport::loadReportsOneLineAndGivesAnEmptyHive()
 {
-    QFETCH(bool, exists);
+    QFETCH(QString, kind);
     QFETCH(std::string, contents);
     QFETCH(QString, place);
 
     QTemporaryDir dir;
     const std::string fileName = dir.filePath(QStringLiteral("registry.reg")).toStdString();
-    if (exists)
+    if (kind == QLatin1String("file"))
         std::ofstream(fileName, std::ios::binary) << contents;
+    else if (kind == QLatin1String("pipe"))
+        QCOMPARE(mkfifo(fileName.c_str(), 0600), 0);
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(QString::fromStdString(fileName)));
 
     std::ostringstream errors;
     PortableHive hive = RegistryExport::load(fileName, errors);
@@ -257,6 +331,84 @@ void tst_RegistryExport::loadReadsUtf16File()
     PortableHive hive = RegistryExport::load(fileName, errors);
     QCOMPARE(errors.str(), std::string());
     QCOMPARE(query(hive, "SOFTWARE\\Fixture", "t").data, std::string("J\xFCrgen ?\0", 9));
+}
+
+void tst_RegistryExport::loadReadsUpToTheSizeLimit()
+{
+    QTemporaryDir dir;
+    const std::string fileName = dir.filePath(QStringLiteral("large.reg")).toStdString();
+    std::string contents = header5 + key + "\"t\"=\"x\"\r\n;";
+    contents += std::string(RegistryExport::maxFileSize - contents.size(), ' ');
+    std::ofstream(fileName, std::ios::binary) << contents;
+
+    std::ostringstream errors;
+    PortableHive hive = RegistryExport::load(fileName, errors);
+    QCOMPARE(errors.str(), std::string());
+    QCOMPARE(query(hive, "SOFTWARE\\Fixture", "t").data, std::string("x\0", 2));
+}
+
+void tst_RegistryExport::keysUpToTheDepthLimit()
+{
+    // Empty parts do not count, as the hive skips them.
+    std::string path = "SOFTWARE\\\\Deep";
+    for (std::size_t depth = 2; depth < RegistryExport::maxKeyDepth; ++depth)
+        path += "\\k";
+    const std::string deepest = header5 + "[HKEY_LOCAL_MACHINE\\" + path + "]\r\n\"t\"=\"x\"\r\n";
+    PortableHive hive;
+    QVERIFY(RegistryExport::parse(deepest, hive, nullptr, nullptr));
+    QCOMPARE(query(hive, path.c_str(), "t").status, Registry::Success);
+
+    const std::string deeper = header5 + "[HKEY_LOCAL_MACHINE\\" + path + "\\k]\r\n";
+    int line = 0;
+    std::string error;
+    QVERIFY(!RegistryExport::parse(deeper, hive, &line, &error));
+    QCOMPARE(line, 3);
+    QCOMPARE(error, "a key deeper than " + std::to_string(RegistryExport::maxKeyDepth) + " levels");
+}
+
+void tst_RegistryExport::memoryGrowsWithTheFileOnly_data()
+{
+    QTest::addColumn<std::string>("contents");
+
+    // Files of 256 KiB, each made of one kind of line over and over.
+    const auto fileOf = [](const std::function<std::string(int)> &line) {
+        std::string contents = header5 + "[HKEY_USERS\\Values]\r\n";
+        for (int n = 0; contents.size() < 256 * 1024;)
+            contents += line(n++);
+        return contents;
+    };
+    const auto deepKey = [](const std::string &first, const std::string &name) {
+        std::string line = "[HKEY_LOCAL_MACHINE\\" + first;
+        for (std::size_t depth = 1; depth < RegistryExport::maxKeyDepth; ++depth)
+            line += "\\" + name;
+        return line + "]\r\n";
+    };
+    // Each line 512 keys deep; a hive that keeps every key above a key keeps each line's
+    // text 256 times over.
+    QTest::newRow("deep keys with long names")
+        << fileOf([&](int n) { return deepKey(std::to_string(n), std::string(127, 'k')); });
+    QTest::newRow("deep keys with short names")
+        << fileOf([&](int n) { return deepKey(std::to_string(n), "k"); });
+    QTest::newRow("many keys") << fileOf(
+        [](int n) { return "[HKEY_USERS\\" + std::to_string(n) + "]\n"; });
+    QTest::newRow("many values") << fileOf(
+        [](int n) { return "\"" + std::to_string(n) + "\"=\"\"\n"; });
+}
+
+void tst_RegistryExport::memoryGrowsWithTheFileOnly()
+{
+    QFETCH(std::string, contents);
+
+    heap::resetPeak();
+    const std::size_t before = heap::held;
+    PortableHive hive;
+    QVERIFY(RegistryExport::parse(contents, hive, nullptr, nullptr));
+    const std::size_t kept = heap::held - before;
+    const std::size_t most = heap::peak - before;
+    qInfo("a file of %zu KiB: the hive keeps %zu KiB, reading it took at most %zu KiB",
+          contents.size() / 1024, kept / 1024, most / 1024);
+    QVERIFY2(kept < 16 * contents.size(), "the hive takes more than a few times the file");
+    QVERIFY2(most < 32 * contents.size(), "reading takes more than a few times the file");
 }
 
 void tst_RegistryExport::shippedHiveNamesTheSystemTool()

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Runs the program as a person would, on a virtual display, with a registry hive that names a
+# fixture as the system information tool: loads a page, then presses Help > About > System
+# Info. The fixture notes what it got. It must hold no open descriptor but standard input,
+# output and error, and exactly the environment the program was started with, although the
+# program has changed its own by then (as root, the engine's sandbox switch among them).
+# Usage: started_tool_starts_clean.sh PAVLON FIXTURE
+set -euo pipefail
+pavlon="$1"
+fixture="$2"
+work="$(mktemp -d)"
+source "$(dirname "$0")/../support/display.sh"
+pavlon_pid=""
+trap 'kill $pavlon_pid 2>/dev/null || true; touch "$work/tool/release"; sleep 0.1;
+    end_desktop_session; rm -rf "$work"' EXIT
+
+fail() {
+    echo "FAIL: $*"
+    [ -f "$work/stderr" ] && cat "$work/stderr"
+    exit 1
+}
+
+# The program laid out as installed, with its own hive beside it; the tool in a folder of
+# its own, where it notes what it got.
+mkdir -p "$work/prefix/bin" "$work/prefix/share/pavlon" "$work/tool"
+cp "$pavlon" "$work/prefix/bin/pavlon"
+cp "$fixture" "$work/tool/sysinfo"
+printf 'Windows Registry Editor Version 5.00\r\n\r\n%s\r\n"PATH"="%s"\r\n' \
+    '[HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Shared Tools\MSINFO]' "$work/tool/sysinfo" \
+    >"$work/prefix/share/pavlon/registry.reg"
+printf '<title>Before System Info</title><p>a page, so that the engine is at work</p>\n' \
+    >"$work/page.html"
+
+start_desktop_session "$work"
+QTWEBENGINE_CHROMIUM_FLAGS="--proxy-server=127.0.0.1:9" "$work/prefix/bin/pavlon" \
+    2>"$work/stderr" &
+pavlon_pid=$!
+
+wait_for_title() { wait_for_window "$1" || fail "no window titled '$1'"; }
+window="$(wait_for_title 'Quelmar - Pavlon Alpha II')"
+xdotool windowfocus "$window"
+sleep 0.2
+xdotool key --clearmodifiers alt+a ctrl+a
+xdotool type --delay 5 "file://$work/page.html"
+xdotool key Return
+window="$(wait_for_title 'Before System Info')"
+
+xdotool windowfocus "$window"
+sleep 0.2
+xdotool key --clearmodifiers alt+h
+sleep 0.3
+xdotool key a
+about="$(wait_for_title 'About Pavlon Alpha II')"
+xdotool windowfocus "$about"
+sleep 0.2
+xdotool key --clearmodifiers alt+s
+for _ in $(seq 100); do [ -f "$work/tool/marker" ] && break; sleep 0.1; done
+[ -f "$work/tool/marker" ] || fail "System Info did not start the tool"
+
+# Standard input, output and error as far as the program has them, and nothing else, while
+# the program itself holds descriptors that are not closed on exec.
+standard="$(for fd in 0 1 2; do [ -e "/proc/$pavlon_pid/fd/$fd" ] && echo "fd=$fd"; done)"
+got="$(grep '^fd=' "$work/tool/marker" | sort)"
+[ "$got" = "$standard" ] || fail "the tool got descriptors $(echo $got), not $(echo $standard)"
+inheritable=0
+for info in /proc/"$pavlon_pid"/fdinfo/*; do
+    flags="$(sed -n 's/^flags:\t//p' "$info" 2>/dev/null)" || continue
+    [ -n "$flags" ] && [ $((8#$flags & 02000000)) -eq 0 ] && inheritable=$((inheritable + 1))
+done
+
+# The environment that the system keeps as the program's start.
+if ! cmp -s <(sort -z "$work/tool/environment") <(sort -z "/proc/$pavlon_pid/environ"); then
+    echo "the tool's environment differs from the program's start (< tool, > program):"
+    diff <(sort -z "$work/tool/environment" | tr '\0' '\n') \
+        <(sort -z "/proc/$pavlon_pid/environ" | tr '\0' '\n') || true
+    fail "the tool did not get the environment the program was started with"
+fi
+touch "$work/tool/release"
+
+# The About dialog stays open after System Info; Escape closes it, sent again while the
+# dialog is still there, as it may take a moment to take the focus back.
+for _ in $(seq 20); do
+    xdotool search --onlyvisible --name '^About Pavlon Alpha II$' >/dev/null 2>&1 || break
+    xdotool windowfocus "$about" 2>/dev/null || true
+    sleep 0.2
+    xdotool key Escape
+    sleep 0.3
+done
+exit_by_menu "$window" "$pavlon_pid" || fail "File > Exit did not end the program well"
+pavlon_pid=""
+echo "the tool got $(echo $got) of the program's $inheritable descriptors not closed on exec," \
+    "and the $(tr -cd '\0' <"$work/tool/environment" | wc -c) variables it was started with"
