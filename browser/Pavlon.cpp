@@ -4,6 +4,7 @@
 #include "ErrorPolicy.h"
 #include "ImageList.h"
 #include "LocalTime.h"
+#include "ToolBarKeyboard.h"
 #include "Twips.h"
 #include "WebView.h"
 #include "om.h"
@@ -111,9 +112,13 @@ void Pavlon::createToolBar()
         action->setObjectName(key);
         action->setData(key);
         action->setToolTip(key);
+        QWidget *toolButton = tbToolBar->widgetForAction(action);
         // 820 x 794 hundredths of a millimetre: 31 x 30 pixels at 96 dpi.
-        tbToolBar->widgetForAction(action)->setFixedSize(31, 30);
+        toolButton->setFixedSize(31, 30);
+        // A button shows no text; screen readers name it by its word.
+        toolButton->setAccessibleName(key);
     }
+    new ToolBarKeyboard(tbToolBar);
     m_client->alignTop(tbToolBar);
     connect(tbToolBar, &QToolBar::actionTriggered, this, &Pavlon::tbToolBar_ButtonClick);
 }
@@ -139,6 +144,8 @@ void Pavlon::createAddressStrip()
     // The list stays empty: Enter must not add what was typed to it.
     cboAddress->setInsertPolicy(QComboBox::NoInsert);
     cboAddress->setEditText(QStringLiteral("Pavlon "));
+    // Its label's word without the colon, as screen readers announce it.
+    cboAddress->setAccessibleName(QStringLiteral("Address"));
     Twips::place(cboAddress, 0, 240, 3795, 315);
     // Keys reach the box itself, which hands them on to its line edit.
     cboAddress->installEventFilter(this);
