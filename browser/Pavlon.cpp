@@ -18,6 +18,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 const QString loadingText = QStringLiteral("Loading...");
@@ -198,10 +200,26 @@ void Pavlon::createMenus()
 
 void Pavlon::setTabOrder()
 {
-    // Labels take no focus; the address label's access key reaches the address box.
-    QWidget::setTabOrder(brwWebBrowser, cboAddress);
-    QWidget::setTabOrder(cboAddress, tbToolBar);
-    QWidget::setTabOrder(tbToolBar, picAddress);
+    // Labels and the address strip take no focus; the address label's access key reaches the
+    // address box. The toolbar is one stop. The engine adds widgets of its own to the focus
+    // chain as it creates them, so Tab walks this list rather than the chain.
+    m_tabOrder = {brwWebBrowser, cboAddress, tbToolBar};
+}
+
+bool Pavlon::focusNextPrevChild(bool next)
+{
+    // Tab and Shift+Tab come here from every control, and from the web view once Tab has
+    // walked the page's own links and fields.
+    const QWidget *focus = QApplication::focusWidget();
+    const auto stop = std::find_if(m_tabOrder.cbegin(), m_tabOrder.cend(), [focus](QWidget *w) {
+        return w == focus || w->isAncestorOf(focus);
+    });
+    if (stop == m_tabOrder.cend())
+        return QMainWindow::focusNextPrevChild(next);
+    const qsizetype count = m_tabOrder.size();
+    const qsizetype at = (stop - m_tabOrder.cbegin() + (next ? 1 : count - 1)) % count;
+    m_tabOrder.at(at)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void Pavlon::Show()
