@@ -36,6 +36,13 @@ const ToolButton toolButtons[] = {
     {"Home", ":/icons/home.xpm"}, {"Search", ":/icons/search.xpm"},
 };
 
+// The toolkit takes "[*]" in a window title for the place of its modified marker and leaves
+// it out; doubled, it shows as written. A page's name is shown as the page gives it.
+QString literalTitle(QString name)
+{
+    return name.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+}
+
 QFont statusFont()
 {
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -315,7 +322,7 @@ void Pavlon::tbToolBar_ButtonClick(QAction *Button)
                         progbar->setText(idleStatusText());
                     },
                     [&] { brwWebBrowser->Stop(); },
-                    [&] { setWindowTitle(brwWebBrowser->LocationName()); },
+                    [&] { setWindowTitle(literalTitle(brwWebBrowser->LocationName())); },
                 });
             }
         },
@@ -331,12 +338,12 @@ void Pavlon::timTimer_Timer()
     timTimer->stop();
     // The load has ended: the status label returns to its idle text.
     progbar->setText(idleStatusText());
-    setWindowTitle(brwWebBrowser->LocationName());
+    setWindowTitle(literalTitle(brwWebBrowser->LocationName()));
 }
 
 void Pavlon::brwWebBrowser_DownloadComplete()
 {
-    resumeNext({[this] { setWindowTitle(brwWebBrowser->LocationName()); }});
+    resumeNext({[this] { setWindowTitle(literalTitle(brwWebBrowser->LocationName())); }});
 }
 
 void Pavlon::tidTimer_Timer()
