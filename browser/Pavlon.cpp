@@ -1,7 +1,9 @@
 #include "Pavlon.h"
 
 #include "ClientArea.h"
+#include "ElidingLabel.h"
 #include "ErrorPolicy.h"
+#include "FontChoice.h"
 #include "ImageList.h"
 #include "LocalTime.h"
 #include "ToolBarKeyboard.h"
@@ -43,13 +45,14 @@ QString literalTitle(QString name)
     return name.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
 }
 
-QFont statusFont()
-{
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(8.25);
-    font.setWeight(QFont::Bold);
-    return font;
-}
+// The status strip's faces: its design face where the system has it, then faces that Debian
+// ships, the narrow ones first: the strip's boxes are narrow.
+const QStringList statusFaces = {
+    QStringLiteral("MS Sans Serif"),      QStringLiteral("Liberation Sans Narrow"),
+    QStringLiteral("Nimbus Sans Narrow"), QStringLiteral("DejaVu Sans Condensed"),
+    QStringLiteral("Liberation Sans"),    QStringLiteral("Nimbus Sans"),
+    QStringLiteral("DejaVu Sans"),
+};
 
 } // namespace
 
@@ -169,12 +172,11 @@ void Pavlon::createAddressStrip()
 QLabel *Pavlon::createStatusLabel(const QString &name, const QString &caption, double left,
                                   double width)
 {
-    auto *label = new QLabel(caption, m_client);
+    auto *label = new ElidingLabel(caption, m_client);
     label->setObjectName(name);
     label->setFrameShape(QFrame::Box);
     label->setLineWidth(1);
     label->setAlignment(Qt::AlignCenter);
-    label->setFont(statusFont());
     Twips::place(label, left, 1200, width, 255);
     return label;
 }
@@ -185,6 +187,15 @@ void Pavlon::createStatusStrip()
     Datum = createStatusLabel(QStringLiteral("Datum"), QStringLiteral("01/01/01"), 2400, 1095);
     Klocka = createStatusLabel(QStringLiteral("Klocka"), QStringLiteral("00:00:00"), 3480, 855);
     progbar = createStatusLabel(QStringLiteral("progbar"), idleStatusText(), 0, 1575);
+    // One font for the strip, 8.25 point bold, in which the widest texts that the labels show
+    // in the user's regional settings fit their boxes.
+    const QFont font = FontChoice::fitting(statusFaces, 8.25, QFont::Bold,
+                                           {{progbar, {idleStatusText(), loadingText}},
+                                            {räknare, {räknare->text()}},
+                                            {Datum, LocalTime::shortDateSamples()},
+                                            {Klocka, LocalTime::timeOfDaySamples()}});
+    for (QLabel *label : {progbar, räknare, Datum, Klocka})
+        label->setFont(font);
     // The address strip is a window of its own above the drawn labels, so it covers the top
     // of the status strip where the two overlap.
     picAddress->raise();
