@@ -139,6 +139,8 @@ void om::createIcon()
     // A picture box's border: two pixels, sunken.
     picIcon->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     picIcon->setFocusPolicy(Qt::StrongFocus);
+    // It takes the focus, so screen readers need a name for it: the program's, whose icon it is.
+    picIcon->setAccessibleName(QStringLiteral("Pavlon"));
     // The 32 x 32 picture, drawn with as many pixels as the screen has for it.
     const QPixmap picture = programIcon().pixmap(QSize(32, 32), devicePixelRatioF());
     picIcon->setPixmap(picture);

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QTimer>
 #include <QToolBar>
@@ -156,8 +157,11 @@ void Pavlon::createAddressStrip()
     // The list stays empty: Enter must not add what was typed to it.
     cboAddress->setInsertPolicy(QComboBox::NoInsert);
     cboAddress->setEditText(QStringLiteral("Pavlon "));
-    // Its label's word without the colon, as screen readers announce it.
+    // Its label's word without the colon, as screen readers announce it. Over AT-SPI the
+    // toolkit names a combo box by its text, and the line edit in it, which takes the focus,
+    // by this name.
     cboAddress->setAccessibleName(QStringLiteral("Address"));
+    cboAddress->lineEdit()->setAccessibleName(QStringLiteral("Address"));
     Twips::place(cboAddress, 0, 240, 3795, 315);
     // Keys reach the box itself, which hands them on to its line edit.
     cboAddress->installEventFilter(this);
