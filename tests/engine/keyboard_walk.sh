@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Works the program with the keyboard alone, as a person would, on a virtual display: Tab from
 # the address box reaches the toolbar, the arrow keys move between its buttons, Enter and Space
-# press them, Shift+Tab goes back; inside a page F5 reloads, Alt+Left and Alt+Right go back
-# and forward and Escape stops a load, while a page may keep such a key for itself.
+# press them, Shift+Tab goes back, Tab walks a page's links and then leaves it. Inside a page
+# F5 reloads, Alt+Left and Alt+Right go back and forward and Escape stops a load, while a page
+# may keep such a key for itself.
 # Usage: keyboard_walk.sh PAVLON
 set -euo pipefail
 pavlon="$1"
@@ -112,6 +113,12 @@ sleep 0.5
 press Escape
 sleep 5
 [ "$(title)" = "$reloaded" ] || fail "Escape did not stop the held load: '$(title)'"
+
+# Past the page's last link, Tab leaves the page for the address box.
+press Tab ctrl+a
+xdotool type --delay 5 "$site/one"
+press Return
+window="$(wait_for_title 'One [0-9]*' 'Tab out of the page to the address box')"
 
 exit_by_menu "$window" "$pavlon_pid" || fail "File > Exit"
 pavlon_pid=""
