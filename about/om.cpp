@@ -22,8 +22,8 @@ namespace {
 
 const QString contactAddress = QStringLiteral("pavlon@quelmar.example");
 
-// The dialog's faces: MS Sans Serif where the system has it, then faces of similar width
-// that Debian ships.
+// The dialog's faces: MS Sans Serif where the system has it, then faces that Debian ships,
+// those of similar width first.
 const QStringList dialogFaces = {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
                                  QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")};
 

@@ -131,7 +131,7 @@ void Pavlon::createToolBar()
         // A button shows no text; screen readers name it by its word.
         toolButton->setAccessibleName(key);
     }
-    new ToolBarKeyboard(tbToolBar);
+    new ToolBarKeyboard(tbToolBar); // owned by the toolbar
     m_client->alignTop(tbToolBar);
     connect(tbToolBar, &QToolBar::actionTriggered, this, &Pavlon::tbToolBar_ButtonClick);
 }

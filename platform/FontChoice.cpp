@@ -37,6 +37,8 @@ QFont fitting(const QStringList &faces, qreal points, QFont::Weight weight, cons
         if (QFontDatabase::hasFamily(face))
             installed.append(face);
     }
+    if (installed.isEmpty())
+        installed.append(QFont().family());
     const auto fontOf = [weight](const QString &face, qreal size) {
         QFont font(face);
         font.setPointSizeF(size);
@@ -58,7 +60,7 @@ QFont fitting(const QStringList &faces, qreal points, QFont::Weight weight, cons
                 return font;
         }
     }
-    return fontOf(installed.value(0, QFont().family()), minimumPoints);
+    return fontOf(installed.first(), minimumPoints);
 }
 
 } // namespace FontChoice

@@ -22,7 +22,8 @@ struct Fit
 };
 
 // The first face and size in which every text of every label fits; at minimumPoints in the
-// first installed face if none does.
+// first installed face if none does. Where none of the faces is installed, the toolkit's
+// default face stands in for them.
 QFont fitting(const QStringList &faces, qreal points, QFont::Weight weight, const QList<Fit> &fits);
 
 // Whether the text's ink lies inside the label's box in this font.

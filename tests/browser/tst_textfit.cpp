@@ -110,6 +110,7 @@ private slots:
     void boxesKeepTheirPlaces();
     void facesChosenByMeasuring_data();
     void facesChosenByMeasuring();
+    void smallerSizeOnlyAsTheLastResort();
 };
 
 void TextFitTest::initTestCase()
@@ -273,6 +274,8 @@ void TextFitTest::facesChosenByMeasuring_data()
     QTest::newRow("the first face that fits")
         << QStringList{"DejaVu Sans", "Liberation Sans", "Liberation Sans Narrow", "Nimbus Sans"}
         << time << strip << 8.25;
+    QTest::newRow("no face installed") << QStringList{"No Such Face"} << "00:00:00 AM 00:00:00 AM"
+                                       << QFontInfo(QFont()).family() << 7.0;
     QTest::newRow("a face too wide at any size")
         << QStringList{"DejaVu Sans"} << "00:00:00 AM 00:00:00 AM"
         << "DejaVu Sans" << 7.0;
@@ -291,6 +294,23 @@ void TextFitTest::facesChosenByMeasuring()
     QCOMPARE(FontChoice::faceName(font), face);
     QCOMPARE(font.pointSizeF(), points);
     QCOMPARE(font.weight(), QFont::Bold);
+}
+
+void TextFitTest::smallerSizeOnlyAsTheLastResort()
+{
+    // Liberation Sans is too wide for the clock at 8.25 points: the largest smaller size in
+    // which it fits, in quarter points.
+    Windows windows;
+    QLabel *clock = windows.label(QStringLiteral("Klocka"));
+    const QString time = QStringLiteral("03:54:08 AM");
+    QFont font = FontChoice::fitting({dialog}, 8.25, QFont::Bold, {{clock, {time}}});
+    QCOMPARE(FontChoice::faceName(font), dialog);
+    const qreal points = font.pointSizeF();
+    QVERIFY2(points >= FontChoice::minimumPoints && points < 8.25,
+             qPrintable(QString::number(points)));
+    QVERIFY(FontChoice::fits(font, clock, time));
+    font.setPointSizeF(points + 0.25);
+    QVERIFY(!FontChoice::fits(font, clock, time));
 }
 
 QTEST_MAIN(TextFitTest)
