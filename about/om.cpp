@@ -2,6 +2,7 @@
 
 #include "ConnectHandler.h"
 #include "DetachedProgramStart.h"
+#include "FontChoice.h"
 #include "KeyValueReader.h"
 #include "LineShape.h"
 #include "LocalFileTest.h"
@@ -22,15 +23,16 @@ namespace {
 
 const QString contactAddress = QStringLiteral("pavlon@quelmar.example");
 
-QFont msSansSerif(double points, QFont::Weight weight)
+// The dialog's faces: MS Sans Serif where the system has it, then faces that Debian ships,
+// those of similar width first.
+const QStringList dialogFaces = {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                                 QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")};
+
+// The first of the dialog's faces in which the label's text fits its box at this size, or at
+// the largest smaller size in which it does.
+QFont fittingFont(const QLabel *label, double points, QFont::Weight weight)
 {
-    QFont font;
-    // Where the face is missing, faces of similar width keep the texts inside their boxes.
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("Nimbus Sans"), QStringLiteral("Arial")});
-    font.setPointSizeF(points);
-    font.setWeight(weight);
-    return font;
+    return FontChoice::fitting(dialogFaces, points, weight, {{label, {label->text()}}});
 }
 
 void setTextColor(QWidget *widget, QColor color)
@@ -109,23 +111,26 @@ void om::createControls()
     Label1 = createLabel(QStringLiteral("Label1"),
                          QStringLiteral("Mail your test opinions to: ") + contactAddress, 120, 1920,
                          2415, 495);
-    Label1->setFont(msSansSerif(8.25, QFont::Bold));
+    Label1->setFont(fittingFont(Label1, 8.25, QFont::Bold));
     // The etched rule: a grey line and, one pixel lower and further right, a white one twice
     // as wide.
     Line1[1] = createLine(QStringLiteral("Line1(1)"), QColor(128, 128, 128), 1, 90, 5654, 2445);
     lblTitle =
         createLabel(QStringLiteral("lblTitle"), QStringLiteral("Pavlon"), 1050, 240, 3885, 480);
-    lblTitle->setFont(msSansSerif(18, QFont::Bold));
+    lblTitle->setFont(fittingFont(lblTitle, 18, QFont::Bold));
     setTextColor(lblTitle, Qt::black);
     Line1[0] = createLine(QStringLiteral("Line1(0)"), QColor(255, 255, 255), 2, 105, 5654, 2460);
     Version = createLabel(QStringLiteral("Version"), QStringLiteral("a0.2"), 1080, 720, 3885, 345);
-    Version->setFont(msSansSerif(18, QFont::Normal));
+    Version->setFont(fittingFont(Version, 18, QFont::Normal));
     lblDisclaimer = createLabel(
         QStringLiteral("lblDisclaimer"),
         QStringLiteral("Warning: I do not take any resposebillity for any harm this software "
                        "will cause to either software or and hardware. USE AT OWN RISK!"),
         255, 2625, 3870, 825);
     setTextColor(lblDisclaimer, Qt::black);
+    // The texts without a font of their own take the dialog's: the toolkit's default on the
+    // system the dialog was designed on, MS Sans Serif 8 point, or a face like it.
+    setFont(fittingFont(lblDisclaimer, 8.25, QFont::Normal));
 }
 
 void om::createIcon()
@@ -135,6 +140,8 @@ void om::createIcon()
     // A picture box's border: two pixels, sunken.
     picIcon->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     picIcon->setFocusPolicy(Qt::StrongFocus);
+    // It takes the focus, so screen readers need a name for it: the program's, whose icon it is.
+    picIcon->setAccessibleName(QStringLiteral("Pavlon"));
     // The 32 x 32 picture, drawn with as many pixels as the screen has for it.
     const QPixmap picture = programIcon().pixmap(QSize(32, 32), devicePixelRatioF());
     picIcon->setPixmap(picture);

@@ -2,9 +2,12 @@
 
 #include "ClientArea.h"
 #include "ConnectHandler.h"
+#include "ElidingLabel.h"
 #include "ErrorPolicy.h"
+#include "FontChoice.h"
 #include "ImageList.h"
 #include "LocalTime.h"
+#include "ToolBarKeyboard.h"
 #include "Twips.h"
 #include "TypedAddress.h"
 #include "WebView.h"
@@ -19,6 +22,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -36,13 +41,21 @@ const ToolButton toolButtons[] = {
     {"Home", ":/icons/home.xpm"}, {"Search", ":/icons/search.xpm"},
 };
 
-QFont statusFont()
+// The toolkit takes "[*]" in a window title for the place of its modified marker and leaves
+// it out; doubled, it shows as written. A page's name is shown as the page gives it.
+QString literalTitle(QString name)
 {
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(8.25);
-    font.setWeight(QFont::Bold);
-    return font;
+    return name.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
 }
+
+// The status strip's faces: its design face where the system has it, then faces that Debian
+// ships, the narrow ones first: the strip's boxes are narrow.
+const QStringList statusFaces = {
+    QStringLiteral("MS Sans Serif"),      QStringLiteral("Liberation Sans Narrow"),
+    QStringLiteral("Nimbus Sans Narrow"), QStringLiteral("DejaVu Sans Condensed"),
+    QStringLiteral("Liberation Sans"),    QStringLiteral("Nimbus Sans"),
+    QStringLiteral("DejaVu Sans"),
+};
 
 } // namespace
 
@@ -114,9 +127,13 @@ void Pavlon::createToolBar()
         action->setObjectName(key);
         action->setData(key);
         action->setToolTip(key);
+        QWidget *toolButton = tbToolBar->widgetForAction(action);
         // 820 x 794 hundredths of a millimetre: 31 x 30 pixels at 96 dpi.
-        tbToolBar->widgetForAction(action)->setFixedSize(31, 30);
+        toolButton->setFixedSize(31, 30);
+        // A button shows no text; screen readers name it by its word.
+        toolButton->setAccessibleName(key);
     }
+    new ToolBarKeyboard(tbToolBar); // owned by the toolbar
     m_client->alignTop(tbToolBar);
     connectHandler(tbToolBar, &QToolBar::actionTriggered, this, &Pavlon::tbToolBar_ButtonClick);
 }
@@ -144,6 +161,11 @@ void Pavlon::createAddressStrip()
     cboAddress->setEditText(QStringLiteral("Pavlon "));
     // As much as the web view turns into an address quickly, whatever the text.
     cboAddress->lineEdit()->setMaxLength(TypedAddress::maxLength);
+    // Its label's word without the colon, as screen readers announce it. Over AT-SPI the
+    // toolkit names a combo box by its text, and the line edit in it, which takes the focus,
+    // by this name.
+    cboAddress->setAccessibleName(QStringLiteral("Address"));
+    cboAddress->lineEdit()->setAccessibleName(QStringLiteral("Address"));
     Twips::place(cboAddress, 0, 240, 3795, 315);
     // Keys reach the box itself, which hands them on to its line edit.
     cboAddress->installEventFilter(this);
@@ -158,12 +180,11 @@ void Pavlon::createAddressStrip()
 QLabel *Pavlon::createStatusLabel(const QString &name, const QString &caption, double left,
                                   double width)
 {
-    auto *label = new QLabel(caption, m_client);
+    auto *label = new ElidingLabel(caption, m_client);
     label->setObjectName(name);
     label->setFrameShape(QFrame::Box);
     label->setLineWidth(1);
     label->setAlignment(Qt::AlignCenter);
-    label->setFont(statusFont());
     Twips::place(label, left, 1200, width, 255);
     return label;
 }
@@ -174,6 +195,15 @@ void Pavlon::createStatusStrip()
     Datum = createStatusLabel(QStringLiteral("Datum"), QStringLiteral("01/01/01"), 2400, 1095);
     Klocka = createStatusLabel(QStringLiteral("Klocka"), QStringLiteral("00:00:00"), 3480, 855);
     progbar = createStatusLabel(QStringLiteral("progbar"), idleStatusText(), 0, 1575);
+    // One font for the strip, 8.25 point bold, in which the widest texts that the labels show
+    // in the user's regional settings fit their boxes.
+    const QFont font = FontChoice::fitting(statusFaces, 8.25, QFont::Bold,
+                                           {{progbar, {idleStatusText(), loadingText}},
+                                            {räknare, {räknare->text()}},
+                                            {Datum, LocalTime::shortDateSamples()},
+                                            {Klocka, LocalTime::timeOfDaySamples()}});
+    for (QLabel *label : {progbar, räknare, Datum, Klocka})
+        label->setFont(font);
     // The address strip is a window of its own above the drawn labels, so it covers the top
     // of the status strip where the two overlap.
     picAddress->raise();
@@ -197,10 +227,26 @@ void Pavlon::createMenus()
 
 void Pavlon::setTabOrder()
 {
-    // Labels take no focus; the address label's access key reaches the address box.
-    QWidget::setTabOrder(brwWebBrowser, cboAddress);
-    QWidget::setTabOrder(cboAddress, tbToolBar);
-    QWidget::setTabOrder(tbToolBar, picAddress);
+    // Labels and the address strip take no focus; the address label's access key reaches the
+    // address box. The toolbar is one stop. The engine adds widgets of its own to the focus
+    // chain as it creates them, so Tab walks this list rather than the chain.
+    m_tabOrder = {brwWebBrowser, cboAddress, tbToolBar};
+}
+
+bool Pavlon::focusNextPrevChild(bool next)
+{
+    // Tab and Shift+Tab come here from every control, and from the web view once Tab has
+    // walked the page's own links and fields.
+    const QWidget *focus = QApplication::focusWidget();
+    const auto stop = std::find_if(m_tabOrder.cbegin(), m_tabOrder.cend(), [focus](QWidget *w) {
+        return w == focus || w->isAncestorOf(focus);
+    });
+    if (stop == m_tabOrder.cend())
+        return QMainWindow::focusNextPrevChild(next);
+    const qsizetype count = m_tabOrder.size();
+    const qsizetype at = (stop - m_tabOrder.cbegin() + (next ? 1 : count - 1)) % count;
+    m_tabOrder.at(at)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void Pavlon::Show()
@@ -296,7 +342,7 @@ void Pavlon::tbToolBar_ButtonClick(QAction *Button)
                         progbar->setText(idleStatusText());
                     },
                     [&] { brwWebBrowser->Stop(); },
-                    [&] { setWindowTitle(brwWebBrowser->LocationName()); },
+                    [&] { setWindowTitle(literalTitle(brwWebBrowser->LocationName())); },
                 });
             }
         },
@@ -312,12 +358,12 @@ void Pavlon::timTimer_Timer()
     timTimer->stop();
     // The load has ended: the status label returns to its idle text.
     progbar->setText(idleStatusText());
-    setWindowTitle(brwWebBrowser->LocationName());
+    setWindowTitle(literalTitle(brwWebBrowser->LocationName()));
 }
 
 void Pavlon::brwWebBrowser_DownloadComplete()
 {
-    resumeNext({[this] { setWindowTitle(brwWebBrowser->LocationName()); }});
+    resumeNext({[this] { setWindowTitle(literalTitle(brwWebBrowser->LocationName())); }});
 }
 
 void Pavlon::tidTimer_Timer()

@@ -49,6 +49,7 @@ private slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void createTimers();
@@ -80,6 +81,8 @@ private:
     QMenu *mnyhjälp;
     QAction *mnyom;
 
+    // The controls that Tab walks, in order.
+    QList<QWidget *> m_tabOrder;
     bool m_loaded = false;
     std::function<std::time_t()> m_clock;
 };

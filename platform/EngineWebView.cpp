@@ -5,8 +5,11 @@
 #include "ErrorPolicy.h"
 #include "TypedAddress.h"
 
+#include <QKeyEvent>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 namespace {
@@ -24,13 +27,23 @@ EngineWebView::EngineWebView(QWidget *parent)
     setFocusProxy(m_view);
     m_view->page()->setUrlRequestInterceptor(new AddressGuard(this));
 
+    // The engine never hands Escape back, so it stops a load before the page sees the key;
+    // while nothing loads, Escape is the page's.
+    m_stopKey = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr,
+                              Qt::WidgetWithChildrenShortcut);
+    m_stopKey->setEnabled(false);
+    connect(m_stopKey, &QShortcut::activated, this,
+            [this] { m_view->triggerPageAction(QWebEnginePage::Stop); });
+
     connect(m_view, &QWebEngineView::loadStarted, this, [this] {
         m_loading = true;
         m_requested.invalidate();
+        m_stopKey->setEnabled(true);
     });
     connect(m_view, &QWebEngineView::loadFinished, this, [this] {
         m_loading = false;
         m_requested.invalidate();
+        m_stopKey->setEnabled(false);
         emit DownloadComplete();
     });
 }
@@ -101,6 +114,29 @@ bool EngineWebView::Busy() const
 QString EngineWebView::LocationName() const
 {
     return m_view->title();
+}
+
+void EngineWebView::keyPressEvent(QKeyEvent *event)
+{
+    // The engine hands back the keys that the page did not take, and does nothing with these
+    // by itself. A page may keep them, as it may in other browsers.
+    static const struct
+    {
+        QKeyCombination keys;
+        QWebEnginePage::WebAction action;
+    } browserKeys[] = {
+        {Qt::Key_F5, QWebEnginePage::Reload},
+        {Qt::AltModifier | Qt::Key_Left, QWebEnginePage::Back},
+        {Qt::AltModifier | Qt::Key_Right, QWebEnginePage::Forward},
+    };
+    const QKeyCombination pressed(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key()));
+    for (const auto &browserKey : browserKeys) {
+        if (browserKey.keys == pressed) {
+            m_view->triggerPageAction(browserKey.action);
+            return;
+        }
+    }
+    WebView::keyPressEvent(event);
 }
 
 void EngineWebView::load(const QUrl &url)

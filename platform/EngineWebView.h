@@ -4,10 +4,13 @@
 
 #include <QElapsedTimer>
 
+class QShortcut;
 class QWebEngineView;
 
 // The web view over Qt WebEngine. It uses the engine's default profile, which keeps nothing
-// on disk: no cache, no cookies, no history.
+// on disk: no cache, no cookies, no history. Inside it the keys of any browser work as the
+// view's own, as a followed link does: F5 reloads, Alt+Left and Alt+Right go back and
+// forward, Escape stops a load.
 class EngineWebView : public WebView
 {
     Q_OBJECT
@@ -28,11 +31,17 @@ public:
     static QUrl homeUrl();
     static QUrl searchUrl();
 
+protected:
+    // Keys that the page leaves alone come here.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void load(const QUrl &url);
     void expectLoad();
 
     QWebEngineView *m_view;
+    // Escape, which stops a load while one is in progress.
+    QShortcut *m_stopKey;
     bool m_loading = false;
     // The engine reports a load as started only after the command has returned; until then,
     // and for a short while at most, a command that asked for a load counts as busy.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <ctime>
 
@@ -10,5 +11,10 @@ namespace LocalTime {
 
 QString timeOfDayText(std::time_t moment);
 QString shortDateText(std::time_t moment);
+
+// What the two formats write over a year, for measuring: every hour at its first and last
+// second, and every month on days of one and two digits.
+QStringList timeOfDaySamples();
+QStringList shortDateSamples();
 
 } // namespace LocalTime

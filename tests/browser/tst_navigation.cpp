@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -22,6 +23,8 @@ private slots:
     void watchEndsAtOnceWhenLoadAlreadyEnded();
     void downloadCompleteAloneSetsTheTitle();
     void addressBoxKeepsWhatWasTyped();
+    void titleShowsThePagesNameLiterally_data();
+    void titleShowsThePagesNameLiterally();
 
 private:
     static void tick(Pavlon *window) { QMetaObject::invokeMethod(window, "timTimer_Timer"); }
@@ -246,6 +249,42 @@ void NavigationTest::addressBoxKeepsWhatWasTyped()
     f.web->completeDownload();
     QCOMPARE(f.address()->currentText(), QStringLiteral("first.example"));
     QCOMPARE(f.address()->count(), 0);
+}
+
+void NavigationTest::titleShowsThePagesNameLiterally_data()
+{
+    QTest::addColumn<QString>("name");
+    // "[*]" is the toolkit's placeholder for its modified marker.
+    QTest::newRow("placeholder") << "Page [*] name";
+    QTest::newRow("placeholder alone") << "[*]";
+    QTest::newRow("doubled placeholder") << "[*][*]";
+    QTest::newRow("tripled placeholder") << "a[*][*][*]b";
+    QTest::newRow("two apart") << "[*] and [*]";
+    QTest::newRow("inside brackets") << "[[*]]";
+    QTest::newRow("near misses") << "[ * ] [*) *]";
+}
+
+void NavigationTest::titleShowsThePagesNameLiterally()
+{
+    QFETCH(QString, name);
+    WindowFixture f;
+    f.web->locationName = name;
+    // What the window system shows, as each of the three places sets it.
+    const auto shown = [&f] { return f.window->windowHandle()->title(); };
+
+    click(f.window.get(), "Home");
+    tick(f.window.get());
+    QCOMPARE(shown(), name);
+
+    f.window->setWindowTitle(QStringLiteral("before Stop"));
+    click(f.window.get(), "Stop");
+    QCOMPARE(shown(), name);
+
+    f.window->setWindowTitle(QStringLiteral("before the download completed"));
+    f.web->completeDownload();
+    QCOMPARE(shown(), name);
+    // Screen readers read the same name.
+    QCOMPARE(QAccessible::queryAccessibleInterface(f.window.get())->text(QAccessible::Name), name);
 }
 
 QTEST_MAIN(NavigationTest)

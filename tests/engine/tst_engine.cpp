@@ -28,10 +28,12 @@ private slots:
     void homeAndSearchAreBuiltIn();
     void stopCancelsAHeldBackLoad();
     void followedLinkUpdatesTheTitleByItself();
+    void browserKeysActAsTheWebViewsOwn();
 
 private:
     void open(const QString &address);
     void click(const QString &key);
+    void pressInWebView(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     QString status() const { return window->findChild<QLabel *>("progbar")->text(); }
     bool watching() const { return window->findChild<QTimer *>("timTimer")->isActive(); }
 
@@ -153,6 +155,53 @@ void EngineTest::followedLinkUpdatesTheTitleByItself()
         QStringLiteral("document.getElementById('next').click()"));
 
     QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Page Two"), 15000);
+    QVERIFY(!watching());
+    QCOMPARE(status(), Pavlon::idleStatusText());
+}
+
+void EngineTest::pressInWebView(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    auto *web = window->findChild<WebView *>("brwWebBrowser");
+    QApplication::setActiveWindow(window.get());
+    web->setFocus(Qt::OtherFocusReason);
+    QVERIFY(web->hasFocus());
+    // Offscreen the engine's own widget passes keys on to the view as ones that the page did
+    // not take; keyboard_walk.sh presses them in a page on a display.
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+}
+
+void EngineTest::browserKeysActAsTheWebViewsOwn()
+{
+    open(server.url("/one"));
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Page One"), 15000);
+    open(server.url("/two"));
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Page Two"), 15000);
+    QTRY_VERIFY(!watching());
+
+    // As a followed link: no busy watch; the title follows when the load completes.
+    pressInWebView(Qt::Key_Left, Qt::AltModifier);
+    QVERIFY(!watching());
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Page One"), 15000);
+    pressInWebView(Qt::Key_Right, Qt::AltModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Page Two"), 15000);
+
+    const int before = server.requests("/two");
+    window->setWindowTitle(QStringLiteral("changed by the test"));
+    pressInWebView(Qt::Key_F5);
+    QVERIFY(!watching());
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests("/two"), before + 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Page Two"), 15000);
+
+    // Escape stops a load that the page started.
+    auto *web = window->findChild<WebView *>("brwWebBrowser");
+    window->findChild<QWebEngineView *>()->page()->runJavaScript(
+        QStringLiteral("location.href = '/held'"));
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests("/held"), 1, 15000);
+    QTRY_VERIFY(web->Busy());
+    window->setWindowTitle(QStringLiteral("changed by the test"));
+    pressInWebView(Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!web->Busy(), 5000);
+    QTRY_COMPARE(window->windowTitle(), QStringLiteral("Page Two"));
     QVERIFY(!watching());
     QCOMPARE(status(), Pavlon::idleStatusText());
 }

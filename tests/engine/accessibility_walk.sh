@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Runs the program as a person with a screen reader would: in a desktop session whose
+# accessibility bus is switched on through the session bus, as a desktop does (the IsEnabled
+# property of org.a11y.Status on org.a11y.Bus), and the program started with no variable of
+# its own or of the toolkit's. accessibility_walk.py then walks its accessibility tree over
+# AT-SPI and presses buttons through it.
+# Usage: accessibility_walk.sh PAVLON
+set -euo pipefail
+pavlon="$1"
+work="$(mktemp -d)"
+source "$(dirname "$0")/../support/display.sh"
+pavlon_pid=""
+trap 'kill $pavlon_pid 2>/dev/null || true; end_desktop_session; rm -rf "$work"' EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -f "$work/stderr" ] && cat "$work/stderr" >&2
+    exit 1
+}
+
+start_desktop_session "$work"
+
+# The session bus starts the accessibility bus's launcher on this first call.
+a11y() {
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+        org.freedesktop.DBus.Properties."$1" string:org.a11y.Status string:IsEnabled "${@:2}"
+}
+a11y Set variant:boolean:true >/dev/null || fail "could not switch accessibility on"
+a11y Get | grep -q 'boolean true' || fail "accessibility did not switch on"
+
+# None of the toolkit's own switches for accessibility: the program must follow the bus.
+env -u QT_LINUX_ACCESSIBILITY_ALWAYS_ON -u QT_ACCESSIBILITY \
+    QTWEBENGINE_CHROMIUM_FLAGS="--proxy-server=127.0.0.1:9" "$pavlon" 2>"$work/stderr" &
+pavlon_pid=$!
+window="$(wait_for_window 'Quelmar - Pavlon Alpha II')" || fail "the window did not open"
+xdotool windowfocus "$window"
+sleep 0.2
+
+# The Debian interpreter, whose package the AT-SPI client is.
+/usr/bin/python3 "$(dirname "$0")/accessibility_walk.py" || fail "the accessibility walk"
+
+window="$(wait_for_window 'Pavlon Home')" || fail "the window lost its title"
+exit_by_menu "$window" "$pavlon_pid" || fail "File > Exit"
+pavlon_pid=""

@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# Works the program with the keyboard alone, as a person would, on a virtual display: Tab from
+# the address box reaches the toolbar, the arrow keys move between its buttons, Enter and Space
+# press them, Shift+Tab goes back, Tab walks a page's links and then leaves it. Inside a page
+# F5 reloads, Alt+Left and Alt+Right go back and forward and Escape stops a load, while a page
+# may keep such a key for itself.
+# Usage: keyboard_walk.sh PAVLON
+set -euo pipefail
+pavlon="$1"
+work="$(mktemp -d)"
+source "$(dirname "$0")/../support/display.sh"
+server_pid="" pavlon_pid=""
+trap 'kill $pavlon_pid $server_pid 2>/dev/null || true; end_desktop_session; rm -rf "$work"' EXIT
+
+# Also called inside $(...), so it speaks on stderr.
+fail() {
+    echo "FAIL: $*" >&2
+    [ -f "$work/stderr" ] && cat "$work/stderr" >&2
+    exit 1
+}
+
+# Pages whose titles count the requests for them, one that keeps F5 for itself, and one held
+# back for four seconds. Each links to the held one.
+cat >"$work/server.py" <<'PYTHON'
+import http.server, time
+requests = {}
+class Pages(http.server.BaseHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+    def do_GET(self):
+        count = requests[self.path] = requests.get(self.path, 0) + 1
+        if self.path == "/held":
+            time.sleep(4)
+        keeps = "<script>addEventListener('keydown', event => {" \
+                " if (event.key == 'F5') event.preventDefault(); })</script>"
+        page = {"/one": f"<title>One {count}</title>", "/two": f"<title>Two {count}</title>",
+                "/keeps": f"<title>Keeps {count}</title>{keeps}",
+                "/held": "<title>Held</title>"}.get(self.path, "<title>Missing</title>")
+        body = (page + "<p><a href='/held'>held</a></p>").encode()
+        try:
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+        except OSError:
+            pass
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Pages)
+server.daemon_threads = True
+print(server.server_address[1], flush=True)
+server.serve_forever()
+PYTHON
+python3 -u "$work/server.py" >"$work/port" &
+server_pid=$!
+for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.1; done
+port="$(head -n 1 "$work/port")"
+[ -n "$port" ] || fail "the loopback server did not start"
+site="http://127.0.0.1:$port"
+
+start_desktop_session "$work"
+QTWEBENGINE_CHROMIUM_FLAGS="--proxy-server=127.0.0.1:9" "$pavlon" 2>"$work/stderr" &
+pavlon_pid=$!
+
+wait_for_title() { wait_for_window "$1" || fail "$2: no window titled '$1'"; }
+title() { xdotool getwindowname "$window"; }
+press() { xdotool key --clearmodifiers "$@"; sleep 0.3; }
+type_address() {
+    press alt+a ctrl+a
+    xdotool type --delay 5 "$1"
+    press Return
+}
+
+window="$(wait_for_title 'Quelmar - Pavlon Alpha II' 'start')"
+xdotool windowfocus "$window"
+sleep 0.2
+type_address "$site/one"
+window="$(wait_for_title 'One 1' 'the address box')"
+type_address "$site/two"
+window="$(wait_for_title 'Two 1' 'the address box')"
+
+# Tab from the address box reaches the toolbar's first button; the arrow keys move along it.
+press Tab Return
+window="$(wait_for_title 'One 1' 'Enter on Back')"
+press Right space
+window="$(wait_for_title 'Two 1' 'Space on Forward')"
+
+# Shift+Tab goes back to the address box.
+press shift+Tab ctrl+a
+xdotool type --delay 5 "$site/keeps"
+press Return
+window="$(wait_for_title 'Keeps 1' 'Shift+Tab back to the address box')"
+
+# Tab past the toolbar into the page, which keeps F5: no reload, so the title stays.
+press Tab Tab
+sleep 0.5
+press F5
+sleep 1
+[ "$(title)" = 'Keeps 1' ] || fail "F5 reloaded a page that kept the key: '$(title)'"
+press alt+Left
+window="$(wait_for_title 'Two [0-9]*' 'Alt+Left in the page')"
+reloaded="Two $(($(title | cut -d' ' -f2) + 1))"
+press F5
+window="$(wait_for_title "$reloaded" 'F5 in the page')"
+press alt+Right
+window="$(wait_for_title 'Keeps [0-9]*' 'Alt+Right in the page')"
+press alt+Left
+window="$(wait_for_title "$reloaded" 'Alt+Left in the page')"
+
+# Tab walks the page's own link; Enter follows it, Escape stops that load before it ends.
+press Tab
+press Return
+sleep 0.5
+press Escape
+sleep 5
+[ "$(title)" = "$reloaded" ] || fail "Escape did not stop the held load: '$(title)'"
+
+# Past the page's last link, Tab leaves the page for the address box.
+press Tab ctrl+a
+xdotool type --delay 5 "$site/one"
+press Return
+window="$(wait_for_title 'One [0-9]*' 'Tab out of the page to the address box')"
+
+exit_by_menu "$window" "$pavlon_pid" || fail "File > Exit"
+pavlon_pid=""
+echo "The toolbar and the page's keys worked from the keyboard alone"
