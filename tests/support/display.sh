@@ -27,13 +27,15 @@ start_desktop_session() {
     session_pids+=("$(sed -n 2p <<<"$bus")")
 
     # The window manager owns the screen once it has set _NET_SUPPORTING_WM_CHECK on the root.
-    openbox --sm-disable >/dev/null 2>&1 &
-    session_pids+=($!)
-    for _ in $(seq 100); do
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    local wm=$!
+    session_pids+=($wm)
+    for _ in $(seq 200); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        kill -0 $wm 2>/dev/null || break
         sleep 0.1
     done
-    echo "the window manager did not start"
+    echo "the window manager did not start on $DISPLAY: $(tr '\n' ' ' <"$work/openbox.log")"
     return 1
 }
 
