@@ -1,7 +1,7 @@
+#include "EngineSetup.h"
 #include "EngineWebView.h"
 #include "LoopbackServer.h"
 #include "Pavlon.h"
-#include "Sandbox.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <vector>
 
 // The browser window on the real engine, against pages from a loopback server.
 class EngineTest : public QObject
@@ -159,11 +160,15 @@ void EngineTest::followedLinkUpdatesTheTitleByItself()
 
 int main(int argc, char *argv[])
 {
-    // No page of these tests may reach beyond this machine: everything that is not loopback
-    // goes to a proxy on a closed loopback port.
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --proxy-server=127.0.0.1:9");
-    Sandbox::applyForThisProcess();
-    QApplication app(argc, argv);
+    // The engine as the program sets it up. No page of these tests may reach beyond this
+    // machine: everything that is not loopback goes to a proxy on a closed loopback port.
+    std::vector<char *> arguments(argv, argv + argc);
+    char engineArguments[] = "--webEngineArgs";
+    char closedProxy[] = "--proxy-server=127.0.0.1:9";
+    arguments.insert(arguments.end(), {engineArguments, closedProxy});
+    EngineSetup engine(int(arguments.size()), arguments.data());
+    QApplication app(engine.argc(), engine.argv());
+    engine.completeWithApplication();
     EngineTest test;
     return QTest::qExec(&test, argc, argv);
 }
