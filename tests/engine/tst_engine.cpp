@@ -21,6 +21,7 @@ class EngineTest : public QObject
 
 private slots:
     void init();
+    void webViewHoldsTheFocusAtFirst();
     void webViewLoadsAPageAndReadsItsTitle();
     void enterLoadsTheTypedAddress();
     void backAndForward();
@@ -63,6 +64,14 @@ void EngineTest::click(const QString &key)
 {
     auto *toolBar = window->findChild<QToolBar *>("tbToolBar");
     QTest::mouseClick(toolBar->widgetForAction(toolBar->findChild<QAction *>(key)), Qt::LeftButton);
+}
+
+void EngineTest::webViewHoldsTheFocusAtFirst()
+{
+    // The engine's page, with the widget it draws into, starts before the window is shown.
+    auto *web = window->findChild<WebView *>("brwWebBrowser");
+    QTRY_VERIFY(QApplication::focusWidget());
+    QVERIFY(QApplication::focusWidget() == web || web->isAncestorOf(QApplication::focusWidget()));
 }
 
 void EngineTest::webViewLoadsAPageAndReadsItsTitle()
