@@ -28,7 +28,8 @@ visible_window() {
     xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true
 }
 frame_of() {
-    xwininfo -id "$1" -tree 2>/dev/null | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p'
+    xwininfo -id "$1" -tree 2>/dev/null |
+        sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p' || true
 }
 # Fails unless the window manager keeps the window maximized.
 expect_maximized() {
