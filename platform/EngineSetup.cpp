@@ -9,7 +9,6 @@
 #include <QWebEngineProfile>
 
 #include <cstdio>
-#include <cstring>
 #include <unistd.h>
 
 #if QT_CONFIG(xcb) && defined(PAVLON_HAVE_GLX)
@@ -81,18 +80,31 @@ OpenGLRenderer displayRenderer()
 
 EngineSetup::EngineSetup(int argc, char **argv)
 {
+    applySandboxRule();
+    keepShadersOutOfTheCache();
+    makeArguments(argc, argv);
+}
+
+void EngineSetup::applySandboxRule()
+{
     if (Sandbox::mustTurnOff(geteuid())) {
         m_switches << QByteArrayLiteral("--no-sandbox");
         std::fprintf(stderr, "pavlon: running as root, so the web engine's sandbox is off\n");
     }
+}
 
+void EngineSetup::keepShadersOutOfTheCache()
+{
     // The program stores nothing, but the toolkit and the graphics driver keep compiled
     // shaders in the user's cache folder unless told not to. The driver reads only its
     // variable, and reads it when the toolkit starts.
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
     if (!qEnvironmentVariableIsSet("MESA_SHADER_CACHE_DISABLE"))
         qputenv("MESA_SHADER_CACHE_DISABLE", "true");
+}
 
+void EngineSetup::makeArguments(int argc, char **argv)
+{
     QByteArrayList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QByteArray(argv[i]);
@@ -114,17 +126,31 @@ void EngineSetup::addArgument(const QByteArray &argument)
 
 void EngineSetup::completeWithApplication()
 {
+    keepSwitchesBesideTheUsers();
+    applyDrawingPath();
+    // Last: asking for the default profile starts the engine.
+    setUpDefaultProfile();
+}
+
+void EngineSetup::keepSwitchesBesideTheUsers()
+{
     // The engine reads its switches when it starts, and takes none from the arguments when
     // the user (or a test) has given them in its variable.
     if (qEnvironmentVariableIsSet(engineFlagsVariable))
         qputenv(engineFlagsVariable, flagsWithSwitches(qgetenv(engineFlagsVariable), m_switches));
+}
 
+void EngineSetup::applyDrawingPath()
+{
     m_drawingPath = chooseDrawingPath(userChoseGraphicsBackend(), QGuiApplication::platformName(),
                                       displayRenderer());
     // The engine follows the scene graph: drawn in software, it does without the GPU too.
     if (m_drawingPath == DrawingPath::Software)
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
 
+void EngineSetup::setUpDefaultProfile()
+{
     // The engine prints its start-up parameters on this category; users need not see them.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext=false"));
     if (m_scratch.isValid())

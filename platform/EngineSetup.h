@@ -57,7 +57,15 @@ public:
                                          OpenGLRenderer renderer);
 
 private:
+    // Before the application object.
+    void applySandboxRule();
+    void keepShadersOutOfTheCache();
+    void makeArguments(int argc, char **argv);
     void addArgument(const QByteArray &argument);
+    // With it, before the engine starts.
+    void keepSwitchesBesideTheUsers();
+    void applyDrawingPath();
+    void setUpDefaultProfile();
 
     QByteArrayList m_switches;
     std::vector<QByteArray> m_arguments;
