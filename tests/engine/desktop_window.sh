@@ -100,7 +100,14 @@ run_start() {
         sleep 0.05
     done
     [ -n "$window" ] || fail "no window within 20 seconds"
-    # As a person who starts typing as soon as the window is there.
+    # As a person who starts typing as soon as the window is there: once the window manager
+    # has made it the active window, which it does as it shows it.
+    for _ in $(seq 100); do
+        [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ] && break
+        sleep 0.02
+    done
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ] ||
+        fail "the window manager did not activate the window"
     xdotool key --clearmodifiers alt+a ctrl+a
     xdotool type --delay 0 "file://$page"
     xdotool key Return
