@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Measures Pavlon against the bare-engine baseline and prints a table of figures.
 
-Both programs run under a private Xvfb display, each run with a fresh empty HOME, against a
+Both programs run as a desktop starts them, with no variable that configures them, in a
+private desktop session (an Xvfb display, a session bus, a runtime folder and a window
+manager, openbox, unless told to do without), each run with a fresh empty HOME, against a
 page served on 127.0.0.1 by a server started here. After one warm-up run each, Pavlon and
 the baseline run alternately, so that a slow spell of the machine falls on both. Standard
 library only; moments come from the X server's own events (see xclient.py) and figures of
@@ -27,9 +29,10 @@ PAGE = f"""<!DOCTYPE html>
 <body><h1>{PAGE_TITLE}</h1><p>A small page served on the loopback interface.</p></body></html>
 """
 SCREEN = "1280x800x24"
-# As scripts/run on a virtual display: there is no GPU, the engine and the toolkit draw in
-# software.
-PROGRAM_ENVIRONMENT = {"QTWEBENGINE_CHROMIUM_FLAGS": "--disable-gpu", "QT_QUICK_BACKEND": "software"}
+# Variables given to both programs on purpose (--env), to try a setting; none by default.
+PROGRAM_ENVIRONMENT = {}
+# Of each window the program creates: its mapping, its caption.
+WATCHED_EVENTS = xclient.STRUCTURE_NOTIFY_MASK | xclient.PROPERTY_CHANGE_MASK
 WAIT_S = 30  # for a window, a caption or the end of the tree; a run that exceeds it failed
 SETTLE_S = 2  # from the caption to reading memory
 IDLE_S = 10  # CPU is summed over this idle spell
@@ -51,6 +54,61 @@ def start_display():
     return xvfb, ":" + number
 
 
+class DesktopSession:
+    """What a desktop session has: an X server on a free display, a private session bus, a
+    private runtime folder and, unless told otherwise, a window manager. Each part is ended
+    by its own process."""
+
+    def __init__(self, window_manager):
+        self.folder = tempfile.mkdtemp(prefix="pavlon-bench-session-")
+        self.xvfb, self.display = start_display()
+        self.bus_pid = None
+        self.window_manager = None
+        runtime = os.path.join(self.folder, "run")
+        os.mkdir(runtime, 0o700)
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "DISPLAY": self.display,
+               "HOME": self.folder, "XDG_RUNTIME_DIR": runtime}
+        # The bus prints its address, then its process id, and forks into the background.
+        bus = subprocess.run(
+            ["dbus-daemon", "--session", "--fork", "--nopidfile", "--print-address=1",
+             "--print-pid=1", f"--address=unix:path={runtime}/bus"],
+            env=env, capture_output=True, text=True, check=True).stdout.split()
+        self.bus_address, self.bus_pid = bus[0], int(bus[1])
+        if window_manager:
+            self.window_manager = subprocess.Popen(
+                ["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL)
+
+    def wait_for_window_manager(self, x):
+        """Waits until the window manager owns the screen: it has set
+        _NET_SUPPORTING_WM_CHECK on the root window."""
+        if self.window_manager is None:
+            return
+        deadline = time.monotonic() + WAIT_S
+        while x.property_format(x.root, "_NET_SUPPORTING_WM_CHECK") is None:
+            if time.monotonic() > deadline or self.window_manager.poll() is not None:
+                raise SystemExit("bench: the window manager did not start")
+            time.sleep(0.05)
+
+    def describe(self):
+        manager = "openbox" if self.window_manager else "no window manager"
+        return f"Xvfb {SCREEN} with {manager}, a session bus and a runtime folder"
+
+    def end(self):
+        # The window manager and the bus first, the display they talk to last.
+        if self.window_manager is not None:
+            self.window_manager.terminate()
+            self.window_manager.wait()
+        if self.bus_pid is not None:
+            try:
+                os.kill(self.bus_pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+        self.xvfb.terminate()
+        self.xvfb.wait()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
 def start_page_server(root):
     """Serves root on 127.0.0.1 at a free port; returns (process, page address)."""
     with open(os.path.join(root, "index.html"), "w") as f:
@@ -67,10 +125,12 @@ def start_page_server(root):
     return server, f"http://127.0.0.1:{words[words.index('port') + 1]}/"
 
 
-def fresh_environment(home, display):
-    """Nothing from the caller's environment but PATH: no settings, no Qt variables."""
-    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "DISPLAY": display, "HOME": home,
-           "LANG": "C.UTF-8", **PROGRAM_ENVIRONMENT}
+def fresh_environment(home, session):
+    """Nothing from the caller's environment but PATH: what the session gives a program,
+    no settings, no Qt variables."""
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "DISPLAY": session.display,
+           "DBUS_SESSION_BUS_ADDRESS": session.bus_address, "HOME": home, "LANG": "C.UTF-8",
+           **PROGRAM_ENVIRONMENT}
     for name, folder in [("XDG_CONFIG_HOME", ".config"), ("XDG_CACHE_HOME", ".cache"),
                          ("XDG_DATA_HOME", ".local/share"), ("XDG_STATE_HOME", ".local/state"),
                          ("XDG_RUNTIME_DIR", "runtime")]:
@@ -82,16 +142,19 @@ def fresh_environment(home, display):
 class Run:
     """One run of one program: start, load the page, sit idle, close."""
 
-    def __init__(self, kind, argv, x, display, url, log_prefix):
+    def __init__(self, kind, argv, x, session, url, log_prefix):
         self.kind = kind
         self.argv = argv
         self.x = x
-        self.display = display
+        self.session = session
+        self.display = session.display
         self.url = url
         self.log_prefix = log_prefix
         self.figures = {}
         self.left_behind = []
         self.window = None  # the main window now on screen
+        self.mapped = set()  # windows on screen, the window manager's frames among them
+        self.own_windows = set()  # the program's windows that have been on screen
         self.first_shown_at = None
         self.first_drawn_at = None
         self.shown_at = None  # when the main window now on screen was mapped
@@ -104,7 +167,7 @@ class Run:
     def execute(self, exit_by_menu=False):
         home = tempfile.mkdtemp(prefix="pavlon-bench-home-")
         try:
-            self._execute(fresh_environment(home, self.display), exit_by_menu)
+            self._execute(fresh_environment(home, self.session), exit_by_menu)
         finally:
             shutil.rmtree(home, ignore_errors=True)
         return self
@@ -152,11 +215,24 @@ class Run:
     def _handle(self, event):
         code, window = event.code, event.window()
         if code == xclient.CREATE_NOTIFY and not event.override_redirect():
-            self.x.select_events(window, xclient.PROPERTY_CHANGE_MASK)
+            # A window manager maps a program's window inside a frame of its own: the
+            # window's own events tell when it is mapped.
+            self.x.select_events(window, WATCHED_EVENTS)
             self.x.watch_drawing(window)
         elif code == getattr(self.x, "drawing_event", None):
-            self.first_drawn_at = self.first_drawn_at or event.received
+            if window in self.own_windows:
+                self.first_drawn_at = self.first_drawn_at or event.received
+        elif code == xclient.UNMAP_NOTIFY:
+            self.mapped.discard(window)
         elif code == xclient.MAP_NOTIFY and not event.override_redirect():
+            # Without a window manager a window's mapping is reported twice, on the root
+            # window and on itself; a window manager's frame has no class of its own.
+            if window in self.mapped:
+                return
+            self.mapped.add(window)
+            if self.x.text_property(window, "WM_CLASS") is None:
+                return
+            self.own_windows.add(window)
             # A program may replace its first window (a toolkit does so when the window
             # needs another kind of surface); the figures follow the one on screen.
             self.window, self.shown_at = window, event.received
@@ -178,7 +254,7 @@ class Run:
         """What a person does: click the window, Alt+A for the address box, select what it
         holds, type, Enter. Starts again on a window that replaces the one typed into."""
         self._stop_typist()
-        self.x.select_events(self.window, xclient.PROPERTY_CHANGE_MASK | xclient.KEY_PRESS_MASK)
+        self.x.select_events(self.window, WATCHED_EVENTS | xclient.KEY_PRESS_MASK)
         # One command a line: on a command line, "type" would take the rest as its text.
         script = (f"windowfocus --sync {self.window}\nkey --delay 0 alt+a ctrl+a\n"
                   f"type --delay 0 {self.url}\nkey --delay 0 Return\n")
@@ -366,6 +442,8 @@ def main():
     parser.add_argument("--source", default=".", help="the source tree, to name its commit")
     parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
                         help="one more variable for both programs, to try a setting")
+    parser.add_argument("--no-window-manager", action="store_true",
+                        help="run the session without a window manager")
     args = parser.parse_args()
     for setting in args.env:
         name, _, value = setting.partition("=")
@@ -380,14 +458,15 @@ def main():
         print(f"bench: the machine is busy (load average {load_before}); times will scatter",
               file=sys.stderr)
 
-    xvfb, display = start_display()
+    session = DesktopSession(window_manager=not args.no_window_manager)
     www = tempfile.mkdtemp(prefix="pavlon-bench-www-")
     server, url = start_page_server(www)
-    x = xclient.XClient(display)
+    x = xclient.XClient(session.display)
     try:
+        session.wait_for_window_manager(x)
         x.select_events(x.root, xclient.SUBSTRUCTURE_NOTIFY_MASK)
         x.return_keycode = x.keycode(xclient.KEYSYM_RETURN)
-        x.server_pid = xvfb.pid
+        x.server_pid = session.xvfb.pid
 
         runs = {"pavlon": [], "baseline": []}
         counter = iter(range(1000))
@@ -395,7 +474,7 @@ def main():
         def run(kind, argv, exit_by_menu=False):
             label = f"{next(counter):02d}-{kind}"
             print(f"bench: run {label}", file=sys.stderr, flush=True)
-            return Run(kind, argv, x, display, url, os.path.join(logs, label)).execute(exit_by_menu)
+            return Run(kind, argv, x, session, url, os.path.join(logs, label)).execute(exit_by_menu)
 
         # Warm-up: fills the page cache. Pavlon's leaves by File > Exit, as a person would;
         # the measured runs close the window the same way for both programs.
@@ -411,19 +490,19 @@ def main():
             runs["baseline"].append(run("baseline", baseline_argv))
     finally:
         x.close()
-        for process in (server, xvfb):
-            process.terminate()
-            process.wait()
+        server.terminate()
+        server.wait()
+        session.end()
         shutil.rmtree(www, ignore_errors=True)
 
-    text = report(args, runs, warm_pavlon, started, load_before, geometry, url)
+    text = report(args, runs, warm_pavlon, started, load_before, geometry, url, session)
     print(text, end="")
     with open(os.path.join(args.out, "bench-results.txt"), "w") as f:
         f.write(text)
     write_runs(os.path.join(args.out, "bench-runs.csv"), runs)
 
 
-def report(args, runs, warm_pavlon, started, load_before, geometry, url):
+def report(args, runs, warm_pavlon, started, load_before, geometry, url, session):
     """The table with what it was measured on, and what went wrong."""
     source = command_output(["git", "-C", args.source, "describe", "--always", "--dirty"])
     engine = command_output(["dpkg-query", "-W", "-f=${Version}", "libqt6webenginecore6"])
@@ -432,8 +511,9 @@ def report(args, runs, warm_pavlon, started, load_before, geometry, url):
         "after one warm-up run each",
         f"{started}, source {source}, Qt WebEngine {engine}, "
         f"{os.cpu_count()} CPUs, load average {load_before} before, {load_average()} after",
-        f"Xvfb {SCREEN}, both windows {geometry}, page {url}",
-        "environment of both: " + " ".join(f"{k}={v}" for k, v in PROGRAM_ENVIRONMENT.items()),
+        f"{session.describe()}, both windows {geometry}, page {url}",
+        "variables given to both: "
+        + (" ".join(f"{k}={v}" for k, v in PROGRAM_ENVIRONMENT.items()) or "none"),
         "",
         *table(runs["pavlon"], runs["baseline"]),
         "",

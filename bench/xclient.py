@@ -22,6 +22,7 @@ CLIENT_MESSAGE = 33
 
 # Event masks.
 KEY_PRESS_MASK = 1 << 0
+STRUCTURE_NOTIFY_MASK = 1 << 17
 SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
 PROPERTY_CHANGE_MASK = 1 << 22
 
@@ -166,6 +167,11 @@ class XClient:
             return None
         length = struct.unpack_from("<I", reply, 16)[0]
         return reply[32 : 32 + length].decode(errors="replace")
+
+    def property_format(self, window, name):
+        """The format (8, 16 or 32) of the window's property, or None when it is unset."""
+        reply = self._reply(struct.pack("<BBHIIIII", 20, 0, 6, window, self.atom(name), 0, 0, 1))
+        return None if reply is None or reply[1] == 0 else reply[1]
 
     def size(self, window):
         """(width, height) of the window, or None when it is gone."""

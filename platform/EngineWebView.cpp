@@ -26,6 +26,13 @@ EngineWebView::EngineWebView(QWidget *parent)
     layout->addWidget(m_view);
     setFocusProxy(m_view);
     m_view->page()->setUrlRequestInterceptor(new AddressGuard(this));
+    // The page draws into a child widget of the view that the engine adds when the page
+    // starts, which it does by itself only once the view is on screen. Where that widget draws
+    // with OpenGL, the toolkit then has to replace the window already shown by an OpenGL one,
+    // and the window loses its state (maximized) and the keys typed meanwhile. Asking for the
+    // page's history starts the page now, without loading anything, so that the window is an
+    // OpenGL one from the start.
+    m_view->history()->count();
 
     // The engine never hands Escape back, so it stops a load before the page sees the key;
     // while nothing loads, Escape is the page's.

@@ -2,10 +2,9 @@
 // engine set up exactly as Pavlon sets it up, that loads the address it is given and shows
 // the page's title as the window's caption when the load ends, as Pavlon does.
 
-#include "Sandbox.h"
+#include "EngineSetup.h"
 
 #include <QApplication>
-#include <QLoggingCategory>
 #include <QUrl>
 #include <QWebEngineView>
 
@@ -14,13 +13,16 @@
 
 int main(int argc, char *argv[])
 {
-    Sandbox::applyForThisProcess();
-    QApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext=false"));
-    if (argc != 2) {
+    EngineSetup engine(argc, argv);
+    QApplication app(engine.argc(), engine.argv());
+    // The address comes first; the toolkit has taken its own options (-geometry) out, and the
+    // engine's come last.
+    const QString address = app.arguments().value(1);
+    if (address.isEmpty() || address.startsWith(QLatin1Char('-'))) {
         std::fprintf(stderr, "usage: pavlon-baseline ADDRESS\n");
         return 2;
     }
+    engine.completeWithApplication();
 
     QWebEngineView view;
     QObject::connect(&view, &QWebEngineView::loadFinished, &view,
@@ -30,7 +32,7 @@ int main(int argc, char *argv[])
     std::printf("load-start-ns %lld\n",
                 static_cast<long long>(std::chrono::nanoseconds(loadStart).count()));
     std::fflush(stdout);
-    view.load(QUrl::fromUserInput(QString::fromLocal8Bit(argv[1])));
+    view.load(QUrl::fromUserInput(address));
     view.showMaximized();
     return app.exec();
 }

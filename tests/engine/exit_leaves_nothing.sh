@@ -12,7 +12,8 @@ trap 'kill $pavlon_pid 2>/dev/null || true; end_desktop_session; rm -rf "$work"'
 start_desktop_session "$work"
 
 printf '<title>Exit fixture</title><p>fixture</p>\n' >"$work/page.html"
-QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --proxy-server=127.0.0.1:9" "$pavlon" 2>"$work/stderr" &
+# Started as a desktop starts it; the one switch keeps the engine off the outside network.
+"$pavlon" --webEngineArgs --proxy-server=127.0.0.1:9 2>"$work/stderr" &
 pavlon_pid=$!
 
 wait_for_title() {

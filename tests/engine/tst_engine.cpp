@@ -1,7 +1,7 @@
+#include "EngineSetup.h"
 #include "EngineWebView.h"
 #include "LoopbackServer.h"
 #include "Pavlon.h"
-#include "Sandbox.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <vector>
 
 // The browser window on the real engine, against pages from a loopback server.
 class EngineTest : public QObject
@@ -20,6 +21,7 @@ class EngineTest : public QObject
 
 private slots:
     void init();
+    void webViewHoldsTheFocusAtFirst();
     void webViewLoadsAPageAndReadsItsTitle();
     void enterLoadsTheTypedAddress();
     void backAndForward();
@@ -64,6 +66,14 @@ void EngineTest::click(const QString &key)
 {
     auto *toolBar = window->findChild<QToolBar *>("tbToolBar");
     QTest::mouseClick(toolBar->widgetForAction(toolBar->findChild<QAction *>(key)), Qt::LeftButton);
+}
+
+void EngineTest::webViewHoldsTheFocusAtFirst()
+{
+    // The engine's page, with the widget it draws into, starts before the window is shown.
+    auto *web = window->findChild<WebView *>("brwWebBrowser");
+    QTRY_VERIFY(QApplication::focusWidget());
+    QVERIFY(QApplication::focusWidget() == web || web->isAncestorOf(QApplication::focusWidget()));
 }
 
 void EngineTest::webViewLoadsAPageAndReadsItsTitle()
@@ -208,11 +218,15 @@ void EngineTest::browserKeysActAsTheWebViewsOwn()
 
 int main(int argc, char *argv[])
 {
-    // No page of these tests may reach beyond this machine: everything that is not loopback
-    // goes to a proxy on a closed loopback port.
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --proxy-server=127.0.0.1:9");
-    Sandbox::applyForThisProcess();
-    QApplication app(argc, argv);
+    // The engine as the program sets it up. No page of these tests may reach beyond this
+    // machine: everything that is not loopback goes to a proxy on a closed loopback port.
+    std::vector<char *> arguments(argv, argv + argc);
+    char engineArguments[] = "--webEngineArgs";
+    char closedProxy[] = "--proxy-server=127.0.0.1:9";
+    arguments.insert(arguments.end(), {engineArguments, closedProxy});
+    EngineSetup engine(int(arguments.size()), arguments.data());
+    QApplication app(engine.argc(), engine.argv());
+    engine.completeWithApplication();
     EngineTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -25,7 +25,7 @@ void CountingProxy::routeEngineHere() const
 {
     // The engine leaves loopback addresses out of any proxy by itself.
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-            "--disable-gpu --proxy-server=127.0.0.1:" + QByteArray::number(serverPort()));
+            "--proxy-server=127.0.0.1:" + QByteArray::number(serverPort()));
 }
 
 bool CountingProxy::sawHost(const QByteArray &host) const

@@ -14,8 +14,9 @@ class CountingProxy : public QTcpServer
 public:
     explicit CountingProxy(QObject *parent = nullptr);
 
-    // Sends the web engine's every connection that is not loopback here. Must run before the
-    // engine starts, which is when the first web view is made.
+    // Sends the web engine's every connection that is not loopback here, by the engine's
+    // variable for a user's own switches. Must run before the engine starts, which
+    // EngineSetup::completeWithApplication does.
     void routeEngineHere() const;
 
     int connections() const { return m_connections; }

@@ -84,7 +84,7 @@ chmod 0700 "$XDG_RUNTIME_DIR"
 
 # Cut off from the outside, as every test is (loopback bypasses the proxy); otherwise started as
 # a user starts it, graphics included.
-QTWEBENGINE_CHROMIUM_FLAGS="--proxy-server=127.0.0.1:9" "$pavlon" 2>"$work/stderr" &
+"$pavlon" --webEngineArgs --proxy-server=127.0.0.1:9 2>"$work/stderr" &
 pavlon_pid=$!
 
 wait_for_title() { wait_for_window "$1" || fail "no window titled '$1'"; }

@@ -2,9 +2,9 @@
 # Builds the Debian package with CPack and checks it: its files, that it depends directly on
 # the package of every library the program links and of every file the engine and the toolkit
 # load at run time, that each dependency names a real package in a version that satisfies it,
-# and that the program unpacked from it into a scratch root comes up on a virtual display,
+# and that the program unpacked from it into a scratch root comes up in a desktop session,
 # belongs to its desktop entry and reads its hive there: System Info starts the tool that the
-# hive names.
+# hive names. What the program loads at run time is read from the running program itself.
 # Usage: deb_package.sh BUILD EXPECTED_FILES APP_ID
 set -euo pipefail
 build="$1" expected="$2" id="$3"
@@ -67,12 +67,6 @@ for library in $(objdump -p "$program" | awk '/NEEDED/ { print $2 }'); do
     [ -n "$path" ] || fail "$library does not resolve"
     owner_is_a_dependency "$library" "$path"
 done
-# What the engine and the toolkit load by themselves.
-owner_is_a_dependency "the engine's helper process" '*/libexec/QtWebEngineProcess'
-owner_is_a_dependency "the engine's resources" '*/resources/qtwebengine_resources.pak'
-owner_is_a_dependency "the engine's locales" '*/qtwebengine_locales/en-US.pak'
-owner_is_a_dependency "the X11 platform plugin" '*/plugins/platforms/libqxcb.so'
-owner_is_a_dependency "the reader of the program's .ico" '*/plugins/imageformats/libqico.so'
 
 # The program from the scratch root: its hive there names a tool that leaves a mark.
 tool="$work/tool"
@@ -83,11 +77,29 @@ sed -i "s|^\"PATH\"=.*|\"PATH\"=\"$tool\"|" "$hive"
 grep -qx "\"PATH\"=\"$tool\"" "$hive" || fail "the hive names no System Info tool"
 
 start_desktop_session "$work"
-QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --proxy-server=127.0.0.1:9" "$program" 2>"$work/stderr" &
+"$program" --webEngineArgs --proxy-server=127.0.0.1:9 2>"$work/stderr" &
 pavlon_pid=$!
 window() { wait_for_window "$1" || { cat "$work/stderr"; fail "no window titled '$1'"; }; }
 
 browser="$(window 'Quelmar - Pavlon Alpha II')"
+
+# What the engine and the toolkit load by themselves, read from the running program (another
+# Qt's web engine may be installed beside this one): the files it maps and its helpers' own.
+loaded="$(
+    awk '{ print $6 }' "/proc/$pavlon_pid/maps"
+    for helper in $(pgrep -P "$pavlon_pid"); do readlink "/proc/$helper/exe" || true; done
+)"
+loaded_file() {
+    local what="$1" pattern="$2" path
+    path="$(grep -m 1 -E "$pattern" <<<"$loaded" || true)"
+    [ -n "$path" ] || fail "the program did not load $what ($pattern)"
+    owner_is_a_dependency "$what" "$path"
+}
+loaded_file "the engine's helper process" '/libexec/QtWebEngineProcess$'
+loaded_file "the engine's resources" '/resources/qtwebengine_resources\.pak$'
+loaded_file "the engine's locales" '/qtwebengine_locales/en-US\.pak$'
+loaded_file "the X11 platform plugin" '/plugins/platforms/libqxcb\.so$'
+loaded_file "the reader of the program's .ico" '/plugins/imageformats/libqico\.so$'
 # Desktops match a window to its entry by its class on X11.
 wm_class="$(dpkg-deb --fsys-tarfile "$deb" | tar -xO "./usr/share/applications/$id.desktop" |
     sed -n 's/^StartupWMClass=//p')"

@@ -6,10 +6,14 @@
 # private runtime folder. HOME goes under the given folder too. Exports DISPLAY,
 # DBUS_SESSION_BUS_ADDRESS, XDG_RUNTIME_DIR and HOME; end_desktop_session ends each part by
 # its own process id. Call it from an EXIT trap: it is safe before the session has started.
+# Interrupted (Ctrl+C) or terminated, the caller exits as it would otherwise, so that its
+# EXIT trap runs: the bus has left the caller's process group and would outlive it.
 # Usage: start_desktop_session WORK [WIDTHxHEIGHT]
 session_pids=()
 start_desktop_session() {
     local work="$1" screen="${2:-1024x768}"
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
     Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" \
         >/dev/null 2>&1 &
     session_pids+=($!)

@@ -1,0 +1,189 @@
+#include "EngineSetup.h"
+#include "Sandbox.h"
+
+#include <QApplication>
+#include <QtTest>
+
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(DrawingPath)
+Q_DECLARE_METATYPE(OpenGLRenderer)
+
+// The engine's set-up: where its switches go, which display backend and which drawing path
+// the program picks, and that a user's own settings win.
+class EngineSetupTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void argumentsWithSwitches_data();
+    void argumentsWithSwitches();
+    void flagsWithSwitches_data();
+    void flagsWithSwitches();
+    void prefersX11_data();
+    void prefersX11();
+    void chooseDrawingPath_data();
+    void chooseDrawingPath();
+    void applicationGetsTheEngineSwitches();
+};
+
+namespace {
+QByteArrayList words(const char *text)
+{
+    return QByteArray(text).split(' ');
+}
+} // namespace
+
+void EngineSetupTest::argumentsWithSwitches_data()
+{
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<QByteArrayList>("switches");
+    QTest::addColumn<QByteArrayList>("result");
+
+    QTest::newRow("nothing to add") << words("pavlon") << QByteArrayList() << words("pavlon");
+    QTest::newRow("after a marker of their own")
+        << words("pavlon") << words("--no-sandbox") << words("pavlon --webEngineArgs --no-sandbox");
+    QTest::newRow("program arguments stay first")
+        << words("baseline http://a/") << words("--no-sandbox")
+        << words("baseline http://a/ --webEngineArgs --no-sandbox");
+    QTest::newRow("before the user's, which win")
+        << words("pavlon --webEngineArgs --proxy-server=127.0.0.1:9") << words("--no-sandbox")
+        << words("pavlon --webEngineArgs --no-sandbox --proxy-server=127.0.0.1:9");
+    QTest::newRow("the engine's marker in any case")
+        << words("pavlon --webengineargs --a") << words("--no-sandbox")
+        << words("pavlon --webengineargs --no-sandbox --a");
+    QTest::newRow("the user's switch already there")
+        << words("pavlon --webEngineArgs --no-sandbox") << words("--no-sandbox")
+        << words("pavlon --webEngineArgs --no-sandbox");
+    QTest::newRow("the user's value wins")
+        << words("pavlon --webEngineArgs --use-gl=desktop")
+        << words("--use-gl=disabled --no-sandbox")
+        << words("pavlon --webEngineArgs --no-sandbox --use-gl=desktop");
+    QTest::newRow("a toolkit option is no engine switch")
+        << words("pavlon --webEngineArgs --a -platform xcb") << words("--no-sandbox")
+        << words("pavlon --webEngineArgs --no-sandbox --a -platform xcb");
+    QTest::newRow("a switch before the marker is not the engine's")
+        << words("pavlon --no-sandbox") << words("--no-sandbox")
+        << words("pavlon --no-sandbox --webEngineArgs --no-sandbox");
+}
+
+void EngineSetupTest::argumentsWithSwitches()
+{
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(QByteArrayList, switches);
+    QFETCH(QByteArrayList, result);
+    QCOMPARE(EngineSetup::argumentsWithSwitches(arguments, switches), result);
+}
+
+void EngineSetupTest::flagsWithSwitches_data()
+{
+    QTest::addColumn<QByteArray>("flags");
+    QTest::addColumn<QByteArrayList>("switches");
+    QTest::addColumn<QByteArray>("result");
+
+    QTest::newRow("before the user's")
+        << QByteArray("--proxy-server=127.0.0.1:9") << words("--no-sandbox")
+        << QByteArray("--no-sandbox --proxy-server=127.0.0.1:9");
+    QTest::newRow("set but empty")
+        << QByteArray() << words("--no-sandbox") << QByteArray("--no-sandbox");
+    QTest::newRow("the user's already there")
+        << QByteArray(" --a  --no-sandbox ") << words("--no-sandbox")
+        << QByteArray("--a  --no-sandbox");
+    QTest::newRow("the user's value wins")
+        << QByteArray("--use-gl=desktop") << words("--use-gl=disabled")
+        << QByteArray("--use-gl=desktop");
+    QTest::newRow("nothing to add") << QByteArray("--a") << QByteArrayList() << QByteArray("--a");
+}
+
+void EngineSetupTest::flagsWithSwitches()
+{
+    QFETCH(QByteArray, flags);
+    QFETCH(QByteArrayList, switches);
+    QFETCH(QByteArray, result);
+    QCOMPARE(EngineSetup::flagsWithSwitches(flags, switches), result);
+}
+
+void EngineSetupTest::prefersX11_data()
+{
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<QByteArray>("platformVariable");
+    QTest::addColumn<QByteArray>("display");
+    QTest::addColumn<bool>("x11");
+
+    QTest::newRow("X display") << words("pavlon") << QByteArray() << QByteArray(":0") << true;
+    QTest::newRow("Wayland without an X server")
+        << words("pavlon") << QByteArray() << QByteArray() << false;
+    QTest::newRow("the user's variable")
+        << words("pavlon") << QByteArray("wayland") << QByteArray(":0") << false;
+    QTest::newRow("the user's argument")
+        << words("pavlon -platform wayland") << QByteArray() << QByteArray(":0") << false;
+    QTest::newRow("the user's argument, long form")
+        << words("pavlon --platform offscreen") << QByteArray() << QByteArray(":0") << false;
+}
+
+void EngineSetupTest::prefersX11()
+{
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(QByteArray, platformVariable);
+    QFETCH(QByteArray, display);
+    QFETCH(bool, x11);
+    QCOMPARE(EngineSetup::prefersX11(arguments, platformVariable, display), x11);
+}
+
+void EngineSetupTest::chooseDrawingPath_data()
+{
+    QTest::addColumn<bool>("userChose");
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<OpenGLRenderer>("renderer");
+    QTest::addColumn<DrawingPath>("path");
+
+    const auto opengl = DrawingPath::OpenGL, software = DrawingPath::Software;
+    QTest::newRow("X11, a GPU") << false << "xcb" << OpenGLRenderer::Accelerated << opengl;
+    QTest::newRow("X11, a GPU maker's driver")
+        << false << "xcb" << OpenGLRenderer::Unknown << opengl;
+    QTest::newRow("X11, llvmpipe")
+        << false << "xcb" << OpenGLRenderer::SoftwareRasteriser << software;
+    QTest::newRow("X11 without OpenGL") << false << "xcb" << OpenGLRenderer::NoOpenGL << software;
+    QTest::newRow("Wayland") << false << "wayland" << OpenGLRenderer::Unknown << opengl;
+    QTest::newRow("Wayland without OpenGL")
+        << false << "wayland-egl" << OpenGLRenderer::NoOpenGL << software;
+    QTest::newRow("offscreen") << false << "offscreen" << OpenGLRenderer::Unknown << software;
+    QTest::newRow("VNC") << false << "vnc" << OpenGLRenderer::NoOpenGL << software;
+    QTest::newRow("the user's backend, llvmpipe")
+        << true << "xcb" << OpenGLRenderer::SoftwareRasteriser << DrawingPath::AsTheUserChose;
+    QTest::newRow("the user's backend, a GPU")
+        << true << "xcb" << OpenGLRenderer::Accelerated << DrawingPath::AsTheUserChose;
+}
+
+void EngineSetupTest::chooseDrawingPath()
+{
+    QFETCH(bool, userChose);
+    QFETCH(QString, platform);
+    QFETCH(OpenGLRenderer, renderer);
+    QFETCH(DrawingPath, path);
+    QCOMPARE(EngineSetup::chooseDrawingPath(userChose, platform, renderer), path);
+}
+
+void EngineSetupTest::applicationGetsTheEngineSwitches()
+{
+    // main() made the application object from the set-up's arguments, which must outlive it.
+    const QStringList arguments = QCoreApplication::arguments();
+    const qsizetype marker = arguments.indexOf(QStringLiteral("--webEngineArgs"));
+    if (Sandbox::mustTurnOff(geteuid())) {
+        QVERIFY(marker > 0);
+        QCOMPARE(arguments.mid(marker + 1), QStringList{QStringLiteral("--no-sandbox")});
+    } else {
+        QCOMPARE(marker, -1);
+    }
+    QVERIFY(arguments.first().endsWith(QStringLiteral("tst_enginesetup")));
+}
+
+int main(int argc, char *argv[])
+{
+    EngineSetup engine(argc, argv);
+    QApplication app(engine.argc(), engine.argv());
+    EngineSetupTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_enginesetup.moc"

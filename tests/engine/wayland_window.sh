@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# The browser on a Wayland desktop, started as GNOME's Wayland session starts it: with
+# WAYLAND_DISPLAY, the X display of the compositor's XWayland, and XDG_SESSION_TYPE=wayland.
+# The program runs on XWayland: its window appears there, maximized by the compositor's
+# window manager. First under weston's headless backend; then under weston's X11 backend in
+# a desktop session, whose seat takes the keys typed into the session's display, where
+# Alt+A, an address and Enter typed the moment the window is visible load the page. (The
+# headless backend has no seat: nothing can type into its windows.)
+# Usage: wayland_window.sh PAVLON
+set -euo pipefail
+pavlon="$1"
+work="$(mktemp -d)"
+source "$(dirname "$0")/../support/display.sh"
+pavlon_pid="" weston_pid=""
+trap 'kill $pavlon_pid $weston_pid 2>/dev/null || true; end_desktop_session; rm -rf "$work"' EXIT
+
+fail() {
+    echo "FAIL ($phase): $*"
+    [ -f "$work/stderr" ] && cat "$work/stderr"
+    [ -f "$work/weston.log" ] && tail -n 5 "$work/weston.log"
+    exit 1
+}
+
+# Starts weston with the given backend and options, with XWayland; sets xwayland to the X
+# display it listens on.
+start_weston() {
+    rm -f "$work/weston.log"
+    weston --xwayland --socket=pavlon-wayland --idle-time=0 --log="$work/weston.log" "$@" \
+        >/dev/null 2>&1 &
+    weston_pid=$!
+    xwayland=""
+    for _ in $(seq 100); do
+        xwayland="$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' \
+            "$work/weston.log" 2>/dev/null | tail -n 1)" || true
+        [ -n "$xwayland" ] && break
+        sleep 0.1
+    done
+    [ -n "$xwayland" ] || fail "weston started no XWayland"
+}
+
+stop() {
+    kill $pavlon_pid $weston_pid 2>/dev/null || true
+    wait $pavlon_pid $weston_pid 2>/dev/null || true
+    pavlon_pid="" weston_pid=""
+}
+
+# Starts the program in the Wayland session; sets window to its window on XWayland once it
+# is visible.
+start_pavlon() {
+    DISPLAY="$xwayland" WAYLAND_DISPLAY=pavlon-wayland XDG_SESSION_TYPE=wayland \
+        XDG_CURRENT_DESKTOP=GNOME "$pavlon" --webEngineArgs --proxy-server=127.0.0.1:9 \
+        >/dev/null 2>"$work/stderr" &
+    pavlon_pid=$!
+    window=""
+    for _ in $(seq 400); do
+        window="$(DISPLAY="$xwayland" xdotool search --onlyvisible \
+            --name '^Quelmar - Pavlon Alpha II$' 2>/dev/null | head -n 1)" || true
+        [ -n "$window" ] && break
+        sleep 0.05
+    done
+    [ -n "$window" ] || fail "no window on XWayland within 20 seconds"
+}
+
+maximized_on_xwayland() {
+    DISPLAY="$xwayland" window_is_maximized "$1"
+}
+
+# The session's own folders; weston runs in them as a desktop's compositor would.
+start_desktop_session "$work" 1280x800
+
+phase="headless backend"
+start_weston --backend=headless-backend.so --width=1280 --height=800
+start_pavlon
+maximized_on_xwayland "$window" || fail "the window is not maximized"
+sleep 1
+maximized_on_xwayland "$window" || fail "the window did not stay maximized"
+stop
+
+phase="X11 backend"
+start_weston --backend=x11-backend.so --use-pixman --width=1200 --height=740
+# The compositor's own window on the session's display takes the keys.
+compositor="$(sed -n 's/.*x11 output .*, window id \([0-9]*\).*/\1/p' "$work/weston.log")"
+[ -n "$compositor" ] || fail "weston showed no window"
+for _ in $(seq 50); do
+    xwininfo -id "$compositor" 2>/dev/null | grep -q IsViewable && break
+    sleep 0.1
+done
+xdotool windowfocus --sync "$compositor"
+printf '<title>Typed on Wayland</title><p>typed</p>\n' >"$work/page.html"
+start_pavlon
+# On Wayland the window is on the screen once the compositor has shown it and given it the
+# keyboard, which its window manager tells XWayland.
+for _ in $(seq 100); do
+    [ "$(DISPLAY="$xwayland" xdotool getactivewindow 2>/dev/null)" = "$window" ] && break
+    sleep 0.02
+done
+DISPLAY="$xwayland" xdotool getactivewindow 2>/dev/null | grep -qx "$window" ||
+    fail "the compositor did not activate the window"
+xdotool key --clearmodifiers alt+a ctrl+a
+xdotool type --delay 0 "file://$work/page.html"
+xdotool key Return
+maximized_on_xwayland "$window" || fail "the window is not maximized"
+loaded=""
+for _ in $(seq 200); do
+    loaded="$(DISPLAY="$xwayland" xdotool search --onlyvisible --name '^Typed on Wayland$' \
+        2>/dev/null | head -n 1)" || true
+    [ -n "$loaded" ] && break
+    sleep 0.1
+done
+[ "$loaded" = "$window" ] || fail "the typed address did not load in the window"
+maximized_on_xwayland "$window" || fail "the window did not stay maximized"
+stop
+echo "on XWayland under weston (headless and X11 backends): maximized; the address typed at" \
+    "once loaded"
