@@ -99,6 +99,7 @@ private slots:
     void chosenFileReachesThePage();
     void otherSchemesAreAskedAbout();
     void endedPageComesBackOnRefresh();
+    void pastedAddressWithBlanksLoads();
 
 private:
     void open(const QString &address);
@@ -684,6 +685,14 @@ void WebPageTest::endedPageComesBackOnRefresh()
     QCOMPARE(server->requests("/alive"), 2);
     QVERIFY(!window->findChild<QLabel *>("pageEndedNotice"));
     QVERIFY(engineView()->page()->renderProcessPid() != pid);
+}
+
+void WebPageTest::pastedAddressWithBlanksLoads()
+{
+    server->addTitledPage("/find?q=two%20words", "Found");
+    open(server->url("/find?q=two words"));
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Found"), 15000);
+    QCOMPARE(server->requests("/find?q=two%20words"), 1);
 }
 
 int main(int argc, char *argv[])
