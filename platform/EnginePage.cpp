@@ -77,6 +77,9 @@ EnginePage::EnginePage(QWidget *webView, QObject *parent)
 
 EnginePage::~EnginePage()
 {
+    // The page goes with its web view, which cannot take its view back any more.
+    if (m_fullScreen)
+        m_fullScreen->forgetHome();
     delete m_fullScreen;
 }
 
@@ -124,6 +127,8 @@ bool EnginePage::acceptNavigationRequest(const QUrl &url, NavigationType type, b
         QTimer::singleShot(0, this, [this, url] { askToOpenOutside(url); });
         return false;
     }
+    if (isMainFrame)
+        m_documentUrl = url;
     return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
 }
 
@@ -186,7 +191,9 @@ void EnginePage::refuseCertificate(const QWebEngineCertificateError &error)
 {
     QWebEngineCertificateError refused = error;
     refused.rejectCertificate();
-    if (!error.url().isValid())
+    // Said for the page itself; what a page borrows from such a host (pictures, frames) is
+    // left out silently, as other browsers do.
+    if (error.url() != m_documentUrl)
         return;
     const QString text = certificateRefusal(error.url().host(), error.description());
     QTimer::singleShot(0, this, [this, text] {

@@ -54,6 +54,8 @@ private:
     DownloadManager *m_downloads;
     QPointer<FullScreenWindow> m_fullScreen;
     QPointer<PageEndedNotice> m_endedNotice;
+    // The address of the page itself, redirects included, as the engine last asked to load it.
+    QUrl m_documentUrl;
     // Set when the person chose to stop this page's dialogs; a new page starts without it.
     bool m_dialogsStopped = false;
 };

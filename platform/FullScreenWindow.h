@@ -17,6 +17,9 @@ public:
     FullScreenWindow(QWebEngineView *view, QObject *page);
     ~FullScreenWindow() override;
 
+    // The place the view came from is going away: the view then goes with this window.
+    void forgetHome() { m_home = nullptr; }
+
 private:
     QPointer<QWebEngineView> m_view;
     QPointer<QWidget> m_home;

@@ -450,6 +450,17 @@ void WebPageTest::unverifiedCertificateIsRefusedAndNamed()
     QTest::qWait(500);
     QVERIFY(window->windowTitle() != QLatin1String("Unverified page"));
     QCOMPARE(secure.requests("/secret"), 0);
+
+    // A page of its own that only borrows from the unverified host gets no such message: the
+    // borrowed parts are left out, as in other browsers.
+    server->addTitledPage("/borrows", "Borrows",
+                          "<img src='" + secure.url("/a.png").toUtf8() + "'><img src='" +
+                              secure.url("/b.png").toUtf8() + "'><iframe src='" +
+                              secure.url("/secret").toUtf8() + "'></iframe>");
+    open(server->url("/borrows"));
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Borrows"), 15000);
+    QTest::qWait(1000);
+    QCOMPARE(answers.dismissed().size(), 1);
 }
 
 void WebPageTest::pageDialogsAnswerThePage_data()
@@ -608,6 +619,14 @@ void WebPageTest::fullScreenAndBack()
     view->page()->runJavaScript(QStringLiteral("document.fullscreenElement !== null"),
                                 [&inFullScreen](const QVariant &v) { inFullScreen = v.toBool(); });
     QTRY_VERIFY(!inFullScreen);
+
+    // The window closed while the page is full screen takes the full-screen window with it.
+    clickPage();
+    QTRY_VERIFY_WITH_TIMEOUT(window->findChild<QWidget *>("fullScreenWindow"), 15000);
+    QPointer<QWidget> again = window->findChild<QWidget *>("fullScreenWindow");
+    QVERIFY(window->close());
+    window.reset();
+    QVERIFY(!again);
 }
 
 void WebPageTest::chosenFileReachesThePage()
