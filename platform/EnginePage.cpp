@@ -124,12 +124,17 @@ bool EnginePage::acceptNavigationRequest(const QUrl &url, NavigationType type, b
     // The engine hands a link of a scheme it does not load to the desktop's opener once this
     // accepts it; the person is asked first, after the engine's call has returned.
     if (!engineHandlesScheme(url.scheme())) {
-        QTimer::singleShot(0, this, [this, url] { askToOpenOutside(url); });
+        offerToOpenOutside(url);
         return false;
     }
     if (isMainFrame)
         m_documentUrl = url;
     return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+}
+
+void EnginePage::offerToOpenOutside(const QUrl &url)
+{
+    QTimer::singleShot(0, this, [this, url] { askToOpenOutside(url); });
 }
 
 void EnginePage::askToOpenOutside(const QUrl &url)

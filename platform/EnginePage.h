@@ -24,6 +24,10 @@ public:
     // program of the desktop.
     static bool engineHandlesScheme(const QString &scheme);
 
+    // Asks, once the caller has returned, whether the desktop's program for the address's
+    // scheme is to open it, and starts it only on Yes.
+    void offerToOpenOutside(const QUrl &url);
+
     // The text that names a certificate the engine could not verify, and why.
     static QString certificateRefusal(const QString &host, const QString &description);
 

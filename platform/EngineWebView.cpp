@@ -74,6 +74,11 @@ void EngineWebView::Navigate(const QString &address)
     const QUrl url = TypedAddress::toUrl(address);
     if (AddressRules::refusesLoad(url))
         throw PlatformError("the engine runs this address as a command, not a page");
+    // The engine hands a typed address of another scheme (mailto:) to nobody; the page asks.
+    if (!EnginePage::engineHandlesScheme(url.scheme())) {
+        static_cast<EnginePage *>(m_view->page())->offerToOpenOutside(url);
+        return;
+    }
     load(url);
 }
 

@@ -681,6 +681,12 @@ void WebPageTest::otherSchemesAreAskedAbout()
     QCOMPARE(defaultButton, QMessageBox::No);
     QTest::qWait(300);
     QCOMPARE(answers.dismissed().size(), 1);
+
+    // Typed into the address box, such a link is asked about as well.
+    answers.answerNext([](QWidget *dialog) { press(dialog, QDialogButtonBox::No); });
+    open(QStringLiteral("mailto:ann@example.com"));
+    QTRY_COMPARE_WITH_TIMEOUT(answers.unanswered(), 0, 15000);
+    QVERIFY(answers.dismissed().constLast().contains(QLatin1String("\"mailto:\"")));
 }
 
 void WebPageTest::endedPageComesBackOnRefresh()
