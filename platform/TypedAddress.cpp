@@ -129,9 +129,12 @@ QUrl toUrl(const QString &typed)
         return QUrl(QStringLiteral("about:blank"));
     if (text.startsWith(QLatin1Char('/')) && QFileInfo::exists(text))
         return QUrl::fromLocalFile(text);
-    // The blanks are escaped, as other browsers do.
-    if (beginsWithEngineScheme(text))
-        return QUrl(text, QUrl::TolerantMode);
+    // The blanks are escaped, and tabs and line breaks (a pasted address broken over lines)
+    // removed, as other browsers do.
+    if (beginsWithEngineScheme(text)) {
+        static const QRegularExpression tabsAndLineBreaks(QStringLiteral("[\\t\\r\\n]"));
+        return QUrl(QString(text).remove(tabsAndLineBreaks), QUrl::TolerantMode);
+    }
     if (text.contains(QRegularExpression(QStringLiteral("\\s"))))
         return searchUrl(text);
     if (hasScheme(text))

@@ -40,6 +40,8 @@ void TypedAddressTest::toUrl_data()
         << "https://example.com/search?q=two%20words&x=a%20b";
     QTest::newRow("http, blank in its path") << "http://example.com/a b"
                                              << "http://example.com/a%20b";
+    QTest::newRow("pasted address broken over lines") << "http://example.com/a\r\nb c\td"
+                                                      << "http://example.com/ab%20cd";
     QTest::newRow("scheme in capitals") << "HTTPS://example.com/a b"
                                         << "https://example.com/a%20b";
     QTest::newRow("file address with blanks") << "file:///tmp/my page.html"
