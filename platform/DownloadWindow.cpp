@@ -95,6 +95,13 @@ void DownloadWindow::showState()
     m_button->setText(tr("Close"));
 }
 
+void DownloadWindow::reject()
+{
+    if (!m_over)
+        emit cancelRequested();
+    QDialog::reject();
+}
+
 void DownloadWindow::cancelOrClose()
 {
     if (m_over) {

@@ -21,6 +21,9 @@ public:
     // when it restarts it.
     void follow(QWebEngineDownloadRequest *download);
 
+    // Its close box and Escape cancel a download that still runs, as its button does.
+    void reject() override;
+
 signals:
     void cancelRequested();
 

@@ -304,6 +304,7 @@ void WebPageTest::unfinishedDownloadLeavesNothing_data()
     QTest::addColumn<QString>("ending");
     QTest::newRow("cancelled in its window") << QStringLiteral("cancel");
     QTest::newRow("the server drops the connection") << QStringLiteral("drop");
+    QTest::newRow("its progress window closed") << QStringLiteral("escape");
     QTest::newRow("the window closes") << QStringLiteral("close");
 }
 
@@ -325,6 +326,10 @@ void WebPageTest::unfinishedDownloadLeavesNothing()
     if (ending == QLatin1String("cancel")) {
         downloadWindow()->findChild<QPushButton *>("downloadButton")->click();
         QTRY_VERIFY(downloadStatus().startsWith(QLatin1String("Cancelled")));
+    } else if (ending == QLatin1String("escape")) {
+        QPointer<QWidget> progress = downloadWindow();
+        QTest::keyClick(progress, Qt::Key_Escape);
+        QTRY_VERIFY(!progress);
     } else if (ending == QLatin1String("drop")) {
         QTRY_VERIFY_WITH_TIMEOUT(downloadStatus().startsWith(QLatin1String("The download failed")),
                                  15000);
