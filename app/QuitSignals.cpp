@@ -70,13 +70,18 @@ void QuitSignals::watch()
     connect(m_notifier, &QSocketNotifier::activated, this, &QuitSignals::quitOnSignal);
 }
 
-void QuitSignals::quitOnSignal()
+void QuitSignals::readReceived()
 {
     unsigned char byte = 0;
     while (read(signalPipe[0], &byte, 1) == 1) {
         if (m_received == 0)
             m_received = byte;
     }
+}
+
+void QuitSignals::quitOnSignal()
+{
+    readReceived();
     if (m_received == 0)
         return;
     m_notifier->setEnabled(false);
@@ -87,6 +92,9 @@ void QuitSignals::quitOnSignal()
 
 void QuitSignals::endAsReceived()
 {
+    // A signal may also have come while the run was ending by itself.
+    if (signalPipe[0] >= 0)
+        readReceived();
     if (m_received == 0)
         return;
     signal(m_received, SIG_DFL);
@@ -98,6 +106,7 @@ void QuitSignals::endAsReceived()
 // Windows ends a program by closing its windows, which ends it as File > Exit does.
 QuitSignals::QuitSignals() = default;
 void QuitSignals::watch() {}
+void QuitSignals::readReceived() {}
 void QuitSignals::quitOnSignal() {}
 void QuitSignals::endAsReceived() {}
 

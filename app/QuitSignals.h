@@ -37,6 +37,7 @@ public:
     void endAsReceived();
 
 private:
+    void readReceived();
     void quitOnSignal();
 
     QPointer<QSocketNotifier> m_notifier;
