@@ -47,13 +47,18 @@ bool refusesLocalFileFor(const QUrl &url, LocalFileUse use, const QUrl &page)
     if (use == LocalFileUse::Content || page.scheme() != QLatin1String("file"))
         return true;
     // Both resolved, so that neither a link beside the page nor ".." leads out of its folder.
-    QString folder = QFileInfo(localPath(page)).canonicalPath();
-    const QString part = QFileInfo(localPath(url)).canonicalFilePath();
+    const QFileInfo pageFile(localPath(page));
+    const QString folder = pageFile.canonicalPath();
+    const QFileInfo partFile(localPath(url));
+    const QString part = partFile.canonicalFilePath();
     if (folder.isEmpty() || part.isEmpty())
         return true;
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return !part.startsWith(folder);
+    if (partFile.canonicalPath() == folder)
+        return false;
+    // Browsers save a page's parts in the folder "<name>_files" beside it.
+    const QString partsFolder =
+        folder + QLatin1Char('/') + pageFile.completeBaseName() + QLatin1String("_files/");
+    return !part.startsWith(partsFolder);
 }
 
 } // namespace AddressRules

@@ -31,9 +31,9 @@ enum class LocalFileUse {
 // Local pages stay to themselves. The engine gives every local file one origin and lets a
 // local page load local files only while it may also read them, so it cannot tell a saved
 // page that shows its pictures from one that reads ~/.ssh. A page therefore gets a local file
-// only as a part of it that lies in its own folder or below (what a saved page keeps beside
-// it), links resolved, and never as content that it could read. Pages from elsewhere get no
-// local file at all.
+// only as a part of it that lies in its own folder or in the "<name>_files" folder beside it
+// (where browsers save a page's parts), links resolved, and never as content that it could
+// read. Pages from elsewhere get no local file at all.
 bool refusesLocalFileFor(const QUrl &url, LocalFileUse use, const QUrl &page);
 
 } // namespace AddressRules

@@ -126,13 +126,15 @@ void AddressRulesTest::localPagesStayToThemselves_data()
     QTest::addColumn<QUrl>("page");
     QTest::addColumn<bool>("refused");
 
-    // A saved page with a part beside it and one below; a folder whose name begins like the
-    // page's, and a link beside the page that leads there.
+    // A saved page with a part beside it and parts in its own parts folder; a folder below that
+    // is not its parts folder; a folder whose name begins like the page's, and a link beside
+    // the page that leads there.
     QDir files(m_files.path());
-    for (const char *folder : {"saved/page_files", "saved-too"})
+    for (const char *folder : {"saved/page_files/deeper", "saved/photos", "saved-too"})
         QVERIFY(files.mkpath(folder));
     for (const char *name :
-         {"saved/page.html", "saved/part.png", "saved/page_files/part.png", "saved-too/part.png"}) {
+         {"saved/page.html", "saved/part.png", "saved/page_files/part.png",
+          "saved/page_files/deeper/part.png", "saved/photos/part.png", "saved-too/part.png"}) {
         QFile file(files.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
@@ -145,7 +147,12 @@ void AddressRulesTest::localPagesStayToThemselves_data()
 
     QTest::newRow("page") << local("saved-too/part.png") << asPage << page << false;
     QTest::newRow("part beside") << local("saved/part.png") << asPart << page << false;
-    QTest::newRow("part below") << local("saved/page_files/part.png") << asPart << page << false;
+    QTest::newRow("part in its parts folder")
+        << local("saved/page_files/part.png") << asPart << page << false;
+    QTest::newRow("part deeper in its parts folder")
+        << local("saved/page_files/deeper/part.png") << asPart << page << false;
+    QTest::newRow("part in another folder below")
+        << local("saved/photos/part.png") << asPart << page << true;
     QTest::newRow("part on a loopback host")
         << QUrl("file://localhost" + files.filePath("saved/part.png")) << asPart << page << false;
     QTest::newRow("content beside") << local("saved/part.png") << asContent << page << true;
