@@ -8,6 +8,7 @@
 #include <QQuickWindow>
 #include <QSettings>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 
 #include <cstdio>
 #include <unistd.h>
@@ -166,8 +167,21 @@ void EngineSetup::setUpDefaultProfile()
 {
     // The engine prints its start-up parameters on this category; users need not see them.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext=false"));
+    QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
     if (m_scratch.isValid())
-        QWebEngineProfile::defaultProfile()->setPersistentStoragePath(m_scratch.path());
+        profile->setPersistentStoragePath(m_scratch.path());
+    keepLocalPagesToThemselves(profile->settings());
+}
+
+void EngineSetup::keepLocalPagesToThemselves(QWebEngineSettings *settings)
+{
+    // A page opened from the disk loads its pictures, styles and scripts only while local
+    // pages may read local files: the engine ties both to this one setting, and reads nothing
+    // beside the page without it. It stays on; the request guard (AddressGuard) keeps each
+    // local page to what lies in its own folder, and from reading any local file. Local pages
+    // never reach the web. Set on the profile, whose settings every page of the program has.
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
 }
 
 QByteArrayList EngineSetup::argumentsWithSwitches(const QByteArrayList &arguments,

@@ -30,6 +30,8 @@ enum class OpenGLRenderer { NoOpenGL, Accelerated, SoftwareRasteriser, Unknown }
 // environment it was given. A user's own settings win, switch by switch: a switch of theirs
 // on the command line or in QTWEBENGINE_CHROMIUM_FLAGS, their choice of the toolkit's
 // platform or graphics backend.
+class QWebEngineSettings;
+
 class EngineSetup
 {
 public:
@@ -67,6 +69,7 @@ private:
     void applyDrawingPath();
     void keepDialogStateInScratch();
     void setUpDefaultProfile();
+    static void keepLocalPagesToThemselves(QWebEngineSettings *settings);
 
     QByteArrayList m_switches;
     std::vector<QByteArray> m_arguments;
