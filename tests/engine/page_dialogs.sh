@@ -6,8 +6,8 @@
 # another program opens a link (No by default; Yes starts the desktop's program for it), the
 # file dialog of a page's file input: each is a window owned by the browser window. A page's
 # full screen fills the screen and Escape brings the window back maximized. Downloads ended
-# by File > Exit and by the close box leave nothing behind, and the run writes nothing but
-# the saved file.
+# by File > Exit, the close box and SIGTERM leave nothing behind, and the run writes nothing
+# but the saved file.
 # Usage: page_dialogs.sh PAVLON PAGE_SERVER
 set -euo pipefail
 pavlon="$1" page_server="$2"
@@ -169,8 +169,8 @@ xdotool type --delay 2 "$work/letter.txt"
 xdotool key Return
 window="$(wait_for_window 'Got letter.txt')" || fail "the page did not get the chosen file"
 
-# Downloads under way when the program ends, by File > Exit and by the close box.
-for ending in exit close; do
+# Downloads under way when the program ends: by File > Exit, by the close box, by SIGTERM.
+for ending in exit close term; do
     open_page /slow-files 'Slow files'
     click_page
     save_as "$downloads/$ending.bin"
@@ -178,15 +178,20 @@ for ending in exit close; do
     if [ "$ending" = exit ]; then
         exit_by_menu "$window" "$pavlon_pid" || fail "File > Exit did not end the program well"
     else
-        wmctrl -i -c "$window"
+        if [ "$ending" = close ]; then wmctrl -i -c "$window"; else kill -TERM "$pavlon_pid"; fi
         for _ in $(seq 100); do kill -0 "$pavlon_pid" 2>/dev/null || break; sleep 0.1; done
-        kill -0 "$pavlon_pid" 2>/dev/null && fail "the close box did not end the program"
-        wait "$pavlon_pid" || fail "the program ended with status $? after the close box"
+        kill -0 "$pavlon_pid" 2>/dev/null && fail "ended by $ending, the program is still running"
+        status=0
+        wait "$pavlon_pid" || status=$?
+        # SIGTERM ends it as that signal ends a program.
+        expected=0
+        [ "$ending" = term ] && expected=143
+        [ "$status" -eq "$expected" ] || fail "ended by $ending, the program's status was $status"
     fi
     pavlon_pid=""
     left="$(ls "$downloads" | grep "^$ending" || true)"
     [ -z "$left" ] || fail "ended by $ending, a download left $left"
-    [ "$ending" = exit ] && start_pavlon
+    [ "$ending" = term ] || start_pavlon
 done
 
 written="$(diff <(echo "$before") <(listing) | grep '^[<>]' || true)"
@@ -197,4 +202,4 @@ written="$(diff <(echo "$before") <(listing) | grep '^[<>]' || true)"
 }
 echo "saved 20 MiB byte for byte; save, progress, alert, sign-in, other program's question," \
     "file choosing: each owned by the browser window; full screen and back maximized;" \
-    "downloads ended by Exit and the close box left nothing; nothing else written"
+    "downloads ended by Exit, the close box and SIGTERM left nothing; nothing else written"
