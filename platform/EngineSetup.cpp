@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 #include <QOpenGLContext>
 #include <QQuickWindow>
+#include <QSettings>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
@@ -129,6 +130,7 @@ void EngineSetup::completeWithApplication()
 {
     keepSwitchesBesideTheUsers();
     applyDrawingPath();
+    keepDialogStateInScratch();
     // Last: asking for the default profile starts the engine.
     setUpDefaultProfile();
 }
@@ -148,6 +150,17 @@ void EngineSetup::applyDrawingPath()
     // The engine follows the scene graph: drawn in software, it does without the GPU too.
     if (m_drawingPath == DrawingPath::Software)
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
+
+void EngineSetup::keepDialogStateInScratch()
+{
+    // The file dialogs that pages and downloads open keep their last folder, history and
+    // view in the user's settings folder when they close: the program stores nothing.
+    if (!m_scratch.isValid())
+        return;
+    const QString settings = m_scratch.filePath(QStringLiteral("settings"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings);
 }
 
 void EngineSetup::setUpDefaultProfile()

@@ -67,6 +67,7 @@ private:
     // With it, before the engine starts.
     void keepSwitchesBesideTheUsers();
     void applyDrawingPath();
+    void keepDialogStateInScratch();
     void setUpDefaultProfile();
     static void keepLocalPagesToThemselves(QWebEngineSettings *settings);
 
@@ -76,7 +77,8 @@ private:
     int m_argc = 0;
     DrawingPath m_drawingPath = DrawingPath::AsTheUserChose;
     // The engine makes folders under its profile's storage path even for a profile that keeps
-    // nothing; this one goes with the program. It outlives the engine, which ends with the
+    // nothing, and the toolkit's file dialogs write their state as settings; this folder takes
+    // both and goes with the program. It outlives the engine, which ends with the
     // application object.
     QTemporaryDir m_scratch;
 };

@@ -172,6 +172,10 @@ focus "$window"
 refused="$(grep -c '^handshake failed' "$work/server.log" || true)"
 type_address "https://127.0.0.1:$https_port/secure.html"
 wait_for_log '^handshake failed' "$refused" || fail "the engine did not reach the https server"
+# The refusal is said in a message owned by the window; it takes the keys until answered.
+refusal="$(wait_for_title 'Pavlon')"
+focus "$refusal"
+xdotool key Return
 
 # Back to the storing page, and the built-in pages by the toolbar.
 focus "$window"
