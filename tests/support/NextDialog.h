@@ -13,14 +13,14 @@
 // Each box that comes up is dismissed a moment later and its text noted. Other dialogs are
 // left alone, unless a test has queued an answer: then the next modal dialog of any kind,
 // whatever it is, gets that answer instead (its text noted as well).
-class MessageBoxDismisser : public QObject
+class NextDialog : public QObject
 {
     Q_OBJECT
 
 public:
     using Answer = std::function<void(QWidget *dialog)>;
 
-    explicit MessageBoxDismisser(QObject *parent = nullptr);
+    explicit NextDialog(QObject *parent = nullptr);
 
     void start();
     const QStringList &dismissed() const { return m_dismissed; }

@@ -11,7 +11,7 @@
 set -euo pipefail
 pavlon="$1" starts="${2:-2}" opengl_starts="${3:-1}"
 work="$(mktemp -d)"
-source "$(dirname "$0")/../support/display.sh"
+source "$(dirname "$0")/../../support/display.sh"
 pavlon_pid=""
 trap 'kill $pavlon_pid 2>/dev/null || true; end_desktop_session; rm -rf "$work"' EXIT
 

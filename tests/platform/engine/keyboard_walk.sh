@@ -8,7 +8,7 @@
 set -euo pipefail
 pavlon="$1"
 work="$(mktemp -d)"
-source "$(dirname "$0")/../support/display.sh"
+source "$(dirname "$0")/../../support/display.sh"
 server_pid="" pavlon_pid=""
 trap 'kill $pavlon_pid $server_pid 2>/dev/null || true; end_desktop_session; rm -rf "$work"' EXIT
 

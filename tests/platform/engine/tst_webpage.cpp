@@ -3,7 +3,7 @@
 #include "EngineSetup.h"
 #include "EngineWebView.h"
 #include "LoopbackServer.h"
-#include "MessageBoxDismisser.h"
+#include "NextDialog.h"
 #include "Pavlon.h"
 #include "SignInDialog.h"
 
@@ -115,7 +115,7 @@ private:
     QStringList filesIn(const QString &folder) const;
 
     std::unique_ptr<LoopbackServer> server;
-    MessageBoxDismisser answers;
+    NextDialog answers;
     std::unique_ptr<Pavlon> window;
     std::unique_ptr<QTemporaryDir> saved;
 };

@@ -10,7 +10,7 @@
 set -euo pipefail
 pavlon="$1"
 work="$(mktemp -d)"
-source "$(dirname "$0")/../support/display.sh"
+source "$(dirname "$0")/../../support/display.sh"
 pavlon_pid="" weston_pid=""
 trap 'kill $pavlon_pid $weston_pid 2>/dev/null || true; end_desktop_session; rm -rf "$work"' EXIT
 

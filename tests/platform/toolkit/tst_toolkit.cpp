@@ -10,7 +10,7 @@
 
 // The small pieces the windows stand on: twips, the error policies, the client area's
 // alignment, the image list's mask and the sandbox rule.
-class PlatformTest : public QObject
+class ToolkitTest : public QObject
 {
     Q_OBJECT
 
@@ -25,7 +25,7 @@ private slots:
     void sandboxIsOffOnlyForRoot();
 };
 
-void PlatformTest::twipsConversion_data()
+void ToolkitTest::twipsConversion_data()
 {
     QTest::addColumn<double>("twips");
     QTest::addColumn<int>("pixels");
@@ -38,7 +38,7 @@ void PlatformTest::twipsConversion_data()
     QTest::newRow("negative") << -100.0 << -7;
 }
 
-void PlatformTest::twipsConversion()
+void ToolkitTest::twipsConversion()
 {
     QFETCH(double, twips);
     QFETCH(int, pixels);
@@ -46,7 +46,7 @@ void PlatformTest::twipsConversion()
     QCOMPARE(Twips::fromPixels(pixels), pixels * 15.0);
 }
 
-void PlatformTest::negativeSizesBecomeZero()
+void ToolkitTest::negativeSizesBecomeZero()
 {
     QWidget parent;
     QWidget control(&parent);
@@ -57,7 +57,7 @@ void PlatformTest::negativeSizesBecomeZero()
     QCOMPARE(control.size(), QSize(100, 0));
 }
 
-void PlatformTest::resumeNextSkipsOnlyTheFailingStatement()
+void ToolkitTest::resumeNextSkipsOnlyTheFailingStatement()
 {
     QStringList ran;
     resumeNext({
@@ -72,7 +72,7 @@ void PlatformTest::resumeNextSkipsOnlyTheFailingStatement()
     QCOMPARE(ran, (QStringList{"first", "second", "third"}));
 }
 
-void PlatformTest::failingHandlerDoesNotEndTheProgram()
+void ToolkitTest::failingHandlerDoesNotEndTheProgram()
 {
     int ticks = 0;
     QTimer timer;
@@ -85,7 +85,7 @@ void PlatformTest::failingHandlerDoesNotEndTheProgram()
     QTRY_VERIFY(ticks >= 3); // the failures were caught and the event loop went on
 }
 
-void PlatformTest::topAlignedControlsStackAtFullWidth()
+void ToolkitTest::topAlignedControlsStackAtFullWidth()
 {
     ClientArea area;
     area.resize(200, 100);
@@ -108,7 +108,7 @@ void PlatformTest::topAlignedControlsStackAtFullWidth()
     QCOMPARE(area.ScaleHeight(), 1800.0);
 }
 
-void PlatformTest::maskColourIsTransparent()
+void ToolkitTest::maskColourIsTransparent()
 {
     ImageList icons(QSize(24, 24), QColor(192, 192, 192));
     QCOMPARE(icons.add(QStringLiteral(":/icons/stop.xpm")), 1);
@@ -119,7 +119,7 @@ void PlatformTest::maskColourIsTransparent()
     QVERIFY(icons.picture(2).isNull());
 }
 
-void PlatformTest::sandboxIsOffOnlyForRoot()
+void ToolkitTest::sandboxIsOffOnlyForRoot()
 {
     QVERIFY(Sandbox::mustTurnOff(0));
     QVERIFY(!Sandbox::mustTurnOff(1000));
@@ -129,8 +129,8 @@ void PlatformTest::sandboxIsOffOnlyForRoot()
 int main(int argc, char *argv[])
 {
     Application app(argc, argv);
-    PlatformTest test;
+    ToolkitTest test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_platform.moc"
+#include "tst_toolkit.moc"
