@@ -5,6 +5,8 @@
 #include "Sandbox.h"
 #include "Twips.h"
 
+#include <QPainter>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -110,8 +112,20 @@ void ToolkitTest::topAlignedControlsStackAtFullWidth()
 
 void ToolkitTest::maskColourIsTransparent()
 {
-    ImageList icons(QSize(24, 24), QColor(192, 192, 192));
-    QCOMPARE(icons.add(QStringLiteral(":/icons/stop.xpm")), 1);
+    // A disc on the mask colour, as the toolbar's pictures are drawn.
+    const QColor grey(192, 192, 192);
+    QImage drawn(24, 24, QImage::Format_RGB32);
+    drawn.fill(grey);
+    QPainter painter(&drawn);
+    painter.setBrush(Qt::red);
+    painter.drawEllipse(QPoint(12, 12), 8, 8);
+    painter.end();
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("disc.png"));
+    QVERIFY(drawn.save(file));
+
+    ImageList icons(QSize(24, 24), grey);
+    QCOMPARE(icons.add(file), 1);
     const QImage picture = icons.picture(1).toImage();
     QCOMPARE(picture.size(), QSize(24, 24));
     QCOMPARE(qAlpha(picture.pixel(0, 0)), 0);     // the grey background
