@@ -1,6 +1,7 @@
 #include "FakeSystemServices.h"
 #include "FakeWebView.h"
 #include "LineShape.h"
+#include "NextDialog.h"
 #include "Pavlon.h"
 #include "TestHive.h"
 #include "ToolkitMessageBox.h"
@@ -72,8 +73,8 @@ const char tool[] = "/usr/bin/tool";
 // closes the dialog, whatever inspect found.
 void whileAboutIsOpen(Pavlon &browser, const std::function<void(om *)> &inspect)
 {
-    QTimer::singleShot(0, [inspect] {
-        auto *dialog = qobject_cast<om *>(QApplication::activeModalWidget());
+    NextDialog::answerOnce([inspect](QWidget *modal) {
+        auto *dialog = qobject_cast<om *>(modal);
         inspect(dialog);
         if (dialog)
             dialog->close();
@@ -394,8 +395,8 @@ void tst_om::messageBox()
     QStringList buttons; // their texts: the buttons go with the box
     QMessageBox::Icon icon = QMessageBox::Warning;
     bool modal = false;
-    QTimer::singleShot(0, [&] {
-        auto *shown = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    NextDialog::answerOnce([&](QWidget *dialog) {
+        auto *shown = qobject_cast<QMessageBox *>(dialog);
         if (!shown)
             return;
         title = shown->windowTitle();

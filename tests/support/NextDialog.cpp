@@ -6,6 +6,14 @@
 #include <QMessageBox>
 #include <QTest>
 
+void NextDialog::answerOnce(Answer answer)
+{
+    // Due when the event loop next turns: within the call that opens the dialog, that is the
+    // dialog's own loop.
+    QTimer::singleShot(0,
+                       [answer = std::move(answer)] { answer(QApplication::activeModalWidget()); });
+}
+
 NextDialog::NextDialog(QObject *parent)
     : QObject(parent)
 {
