@@ -58,7 +58,7 @@ private:
     }
 
     PortableHive m_hive;
-    FakeFileTest m_fileTest;
+    FakeFileLookup m_fileLookup;
     FakeProgramStart m_programStart;
     FakeMessageBox m_messageBox;
     std::unique_ptr<QWidget> m_owner;
@@ -89,13 +89,13 @@ void tst_om::init()
     m_hive = hiveFromExport("Windows Registry Editor Version 5.00\n"
                             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools\\MSINFO]\n"
                             "\"PATH\"=\"/usr/bin/tool\"\n");
-    m_fileTest = FakeFileTest();
+    m_fileLookup = FakeFileLookup();
     m_programStart = FakeProgramStart();
     m_programStart.programs.insert(QString::fromLatin1(tool));
     m_messageBox = FakeMessageBox();
     m_owner = std::make_unique<QWidget>();
     m_dialog =
-        std::make_unique<om>(m_owner.get(), m_hive, m_fileTest, m_programStart, m_messageBox);
+        std::make_unique<om>(m_owner.get(), m_hive, m_fileLookup, m_programStart, m_messageBox);
 }
 
 void tst_om::cleanup()
