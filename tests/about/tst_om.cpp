@@ -421,7 +421,7 @@ void tst_om::modalOverTheBrowserWindowWhileItsClockTicks()
     Pavlon browser(webView);
     std::time_t now = 1700000000;
     browser.setClock([&now] { return now++; });
-    browser.Show();
+    browser.show();
     QVERIFY(QTest::qWaitForWindowActive(&browser));
     auto *back = qobject_cast<QToolButton *>(
         browser.findChild<QToolBar *>(QStringLiteral("tbToolBar"))
@@ -452,7 +452,7 @@ void tst_om::modalOverTheBrowserWindowWhileItsClockTicks()
 void tst_om::everyOpeningIsFresh()
 {
     Pavlon browser(new FakeWebView);
-    browser.Show();
+    browser.show();
     QVERIFY(QTest::qWaitForWindowActive(&browser));
     for (int opening = 0; opening < 2; ++opening) {
         whileAboutIsOpen(browser, [](om *dialog) {

@@ -74,7 +74,7 @@ struct Windows
         , browser(new Pavlon(web))
     {
         browser->setAttribute(Qt::WA_DeleteOnClose, false);
-        browser->Show();
+        browser->show();
         about = std::make_unique<om>(browser.get());
         about->show();
     }

@@ -106,7 +106,7 @@ void HostileAddressTest::initTestCase()
 
     m_window = std::make_unique<Pavlon>(new EngineWebView);
     m_window->setAttribute(Qt::WA_DeleteOnClose, false);
-    m_window->Show();
+    m_window->show();
     m_view = m_window->findChild<QWebEngineView *>();
     QVERIFY(m_view);
     connect(m_view->page(), &QWebEnginePage::loadingChanged, this,

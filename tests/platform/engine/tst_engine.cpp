@@ -51,7 +51,7 @@ void EngineTest::init()
     server.addPage("/slow", "<title>Slow Page</title>", 1500);
     window = std::make_unique<Pavlon>(new EngineWebView);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->Show();
+    window->show();
 }
 
 void EngineTest::open(const QString &address)

@@ -127,7 +127,7 @@ void WebPageTest::init()
     answers.start();
     window = std::make_unique<Pavlon>(new EngineWebView);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->Show();
+    window->show();
     saved = std::make_unique<QTemporaryDir>();
 }
 
