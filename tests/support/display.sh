@@ -1,5 +1,9 @@
 # For the shell tests that run the program as a person would: in a desktop session of its
-# own. Sourced, not run.
+# own, worked with the keys a person presses. Sourced, not run.
+
+# The browser window's caption before a page gives it one, and the About dialog's.
+PAVLON_CAPTION='Quelmar - Pavlon Alpha II'
+ABOUT_CAPTION='About Pavlon Alpha II'
 
 # Starts what a desktop session has: an X server on a free display (Xvfb, which writes the
 # number it picked to descriptor 3), a window manager (openbox), a private session bus and a
@@ -48,9 +52,34 @@ end_desktop_session() {
     # The window manager and the bus first, the display they talk to last.
     local i
     for ((i = ${#session_pids[@]} - 1; i >= 0; i--)); do
-        kill "${session_pids[$i]}" 2>/dev/null || true
+        stop_process "${session_pids[$i]}"
     done
     session_pids=()
+}
+
+# Ends a process that the caller started and waits until it is gone: SIGTERM, and SIGKILL
+# after five seconds. An empty id is skipped, so that an EXIT trap may name a process that was
+# never started or has already been waited for; set such ids to "" once their process ends,
+# or a later one could take the number.
+stop_process() {
+    local pid="${1:-}" _
+    [ -n "$pid" ] || return 0
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 50); do
+        process_running "$pid" || break
+        sleep 0.1
+    done
+    if process_running "$pid"; then
+        kill -KILL "$pid" 2>/dev/null || true
+    fi
+    wait "$pid" 2>/dev/null || true
+}
+
+# Whether the process runs: neither gone nor a zombie waiting for its parent to reap it.
+process_running() {
+    local stat
+    stat="$(cat "/proc/$1/stat" 2>/dev/null)" || return 1
+    [[ "$stat" != *") Z "* ]]
 }
 
 # Prints the id of the visible window with exactly this title, waiting for it up to 20
@@ -85,6 +114,22 @@ window_is_maximized() {
     state="$(window_state "$1")"
     grep -qx _NET_WM_STATE_MAXIMIZED_VERT <<<"$state" &&
         grep -qx _NET_WM_STATE_MAXIMIZED_HORZ <<<"$state"
+}
+
+# Types an address into the focused browser window as a person does: Alt+A into the address
+# box, Ctrl+A over what it holds, the address (DELAY_MS between keys, 5 by default), Enter.
+# Usage: type_address ADDRESS [DELAY_MS]
+type_address() {
+    xdotool key --clearmodifiers alt+a ctrl+a
+    xdotool type --delay "${2:-5}" "$1"
+    xdotool key Return
+}
+
+# Opens Help > About with the keyboard in the focused browser window.
+open_about() {
+    xdotool key --clearmodifiers alt+h
+    sleep 0.3
+    xdotool key a
 }
 
 # Chooses File > Exit with the keyboard in the given window, then waits up to ten seconds for
