@@ -11,7 +11,7 @@ fixture="$2"
 work="$(mktemp -d)"
 source "$(dirname "$0")/../support/display.sh"
 pavlon_pid=""
-trap 'stop_process "$pavlon_pid"; touch "$work/tool/release"; sleep 0.1;
+trap 'set +e; stop_process "$pavlon_pid"; touch "$work/tool/release"; sleep 0.1;
     end_desktop_session; rm -rf "$work"' EXIT
 
 fail() {

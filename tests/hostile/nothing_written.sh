@@ -16,8 +16,9 @@ fixture="$2"
 work="$(mktemp -d)"
 source "$(dirname "$0")/../support/display.sh"
 server_pid="" pavlon_pid=""
-trap '[ -n "$pavlon_pid" ] && kill -- -"$pavlon_pid" 2>/dev/null; stop_process "$server_pid";
-    touch "$work/tool/release" 2>/dev/null; sleep 0.1; end_desktop_session; rm -rf "$work"' EXIT
+trap 'set +e; [ -n "$pavlon_pid" ] && kill -- -"$pavlon_pid" 2>/dev/null
+    stop_process "$server_pid"; touch "$work/tool/release" 2>/dev/null; sleep 0.1
+    end_desktop_session; rm -rf "$work"' EXIT
 
 fail() {
     echo "FAIL: $*"

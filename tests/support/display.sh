@@ -9,7 +9,9 @@ ABOUT_CAPTION='About Pavlon Alpha II'
 # number it picked to descriptor 3), a window manager (openbox), a private session bus and a
 # private runtime folder. HOME goes under the given folder too. Exports DISPLAY,
 # DBUS_SESSION_BUS_ADDRESS, XDG_RUNTIME_DIR and HOME; end_desktop_session ends each part by
-# its own process id. Call it from an EXIT trap: it is safe before the session has started.
+# its own process id. Call it from an EXIT trap that begins with "set +e", so that a step of
+# the clean-up that fails leaves none of the others undone: it is safe before the session has
+# started.
 # Interrupted (Ctrl+C) or terminated, the caller exits as it would otherwise, so that its
 # EXIT trap runs: the bus has left the caller's process group and would outlive it.
 # Usage: start_desktop_session WORK [WIDTHxHEIGHT]
@@ -18,7 +20,9 @@ start_desktop_session() {
     local work="$1" screen="${2:-1024x768}"
     trap 'exit 130' INT
     trap 'exit 143' TERM
-    Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" \
+    # Without -noreset the server starts over when its last client leaves, such as the check
+    # below, and refuses the window manager that connects in that moment.
+    Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$work/display" \
         >/dev/null 2>&1 &
     session_pids+=($!)
     for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.1; done

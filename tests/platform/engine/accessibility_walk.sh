@@ -10,7 +10,7 @@ pavlon="$1"
 work="$(mktemp -d)"
 source "$(dirname "$0")/../../support/display.sh"
 pavlon_pid=""
-trap 'stop_process "$pavlon_pid"; end_desktop_session; rm -rf "$work"' EXIT
+trap 'set +e; stop_process "$pavlon_pid"; end_desktop_session; rm -rf "$work"' EXIT
 
 fail() {
     echo "FAIL: $*" >&2

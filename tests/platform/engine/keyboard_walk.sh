@@ -10,7 +10,8 @@ pavlon="$1"
 work="$(mktemp -d)"
 source "$(dirname "$0")/../../support/display.sh"
 server_pid="" pavlon_pid=""
-trap 'stop_process "$pavlon_pid"; stop_process "$server_pid"; end_desktop_session; rm -rf "$work"' EXIT
+trap 'set +e; stop_process "$pavlon_pid"; stop_process "$server_pid"; end_desktop_session
+    rm -rf "$work"' EXIT
 
 # Also called inside $(...), so it speaks on stderr.
 fail() {
