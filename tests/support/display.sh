@@ -16,20 +16,43 @@ ABOUT_CAPTION='About Pavlon Alpha II'
 # EXIT trap runs: the bus has left the caller's process group and would outlive it.
 # Usage: start_desktop_session WORK [WIDTHxHEIGHT]
 session_pids=()
+
+# Xvfb picks the first free number, but two servers that start and end at the same moment
+# on one machine can leave the new one without its socket file; a display that no client
+# reaches is ended and another is started.
+start_display() {
+    local work="$1" screen="$2" attempt xvfb
+    for attempt in 1 2 3 4 5; do
+        rm -f "$work/display"
+        # Without -noreset the server starts over when its last client leaves, such as the
+        # check below, and refuses the window manager that connects in that moment.
+        Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$work/display" \
+            >/dev/null 2>&1 &
+        xvfb=$!
+        for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.1; done
+        if [ -s "$work/display" ]; then
+            export DISPLAY=":$(head -n 1 "$work/display")"
+            for _ in $(seq 50); do
+                if xdpyinfo >/dev/null 2>&1; then
+                    session_pids+=($xvfb)
+                    return 0
+                fi
+                sleep 0.1
+            done
+        fi
+        stop_process "$xvfb"
+    done
+    echo "the virtual display did not start"
+    return 1
+}
+
 start_desktop_session() {
     local work="$1" screen="${2:-1024x768}"
     trap 'exit 130' INT
     trap 'exit 143' TERM
-    # Without -noreset the server starts over when its last client leaves, such as the check
-    # below, and refuses the window manager that connects in that moment.
-    Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$work/display" \
-        >/dev/null 2>&1 &
-    session_pids+=($!)
-    for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.1; done
-    [ -s "$work/display" ] || { echo "the virtual display did not start"; return 1; }
-    export DISPLAY=":$(head -n 1 "$work/display")" HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
+    start_display "$work" "$screen" || return 1
+    export HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
     mkdir -p "$HOME" && mkdir -m 0700 "$XDG_RUNTIME_DIR"
-    for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
     # The bus prints its address, then its process id, and forks into the background.
     local bus
