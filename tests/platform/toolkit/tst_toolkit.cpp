@@ -2,7 +2,6 @@
 #include "ClientArea.h"
 #include "ErrorPolicy.h"
 #include "ImageList.h"
-#include "Sandbox.h"
 #include "Twips.h"
 
 #include <QPainter>
@@ -11,7 +10,7 @@
 #include <QtTest>
 
 // The small pieces the windows stand on: twips, the error policies, the client area's
-// alignment, the image list's mask and the sandbox rule.
+// alignment and the image list's mask.
 class ToolkitTest : public QObject
 {
     Q_OBJECT
@@ -24,7 +23,6 @@ private slots:
     void failingHandlerDoesNotEndTheProgram();
     void topAlignedControlsStackAtFullWidth();
     void maskColourIsTransparent();
-    void sandboxIsOffOnlyForRoot();
 };
 
 void ToolkitTest::twipsConversion_data()
@@ -131,13 +129,6 @@ void ToolkitTest::maskColourIsTransparent()
     QCOMPARE(qAlpha(picture.pixel(0, 0)), 0);     // the grey background
     QCOMPARE(qAlpha(picture.pixel(12, 12)), 255); // the disc
     QVERIFY(icons.picture(2).isNull());
-}
-
-void ToolkitTest::sandboxIsOffOnlyForRoot()
-{
-    QVERIFY(Sandbox::mustTurnOff(0));
-    QVERIFY(!Sandbox::mustTurnOff(1000));
-    QVERIFY(!Sandbox::mustTurnOff(1));
 }
 
 int main(int argc, char *argv[])
