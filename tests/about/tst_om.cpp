@@ -4,6 +4,7 @@
 #include "NextDialog.h"
 #include "Pavlon.h"
 #include "TestHive.h"
+#include "TextInk.h"
 #include "ToolkitMessageBox.h"
 #include "Twips.h"
 #include "om.h"
@@ -197,12 +198,21 @@ void tst_om::texts()
     QFETCH(int, weight);
     QFETCH(bool, black);
 
-    const auto *label = m_dialog->findChild<QLabel *>(name);
+    auto *label = m_dialog->findChild<QLabel *>(name);
     QVERIFY(label);
     QCOMPARE(label->text(), text);
-    QCOMPARE(QFontInfo(label->font()).family(), family);
-    QCOMPARE(label->font().pointSizeF(), points);
-    QCOMPARE(int(label->font().weight()), weight);
+    // The font drawn, not the one asked for, and the whole text inside the label's box.
+    const QFontInfo drawn(label->font());
+    QCOMPARE(drawn.family(), family);
+    QCOMPARE(drawn.pointSizeF(), points);
+    QCOMPARE(int(drawn.weight()), weight);
+    m_dialog->show();
+    const QRect ink = TextInk::of(label);
+    QVERIFY2(!ink.isEmpty(), "nothing drawn");
+    QVERIFY2(TextInk::box(label).contains(ink), "the text is drawn outside its box");
+    const QRect whole = TextInk::unbounded(label, text);
+    QVERIFY2(qAbs(ink.width() - whole.width()) <= 1 && qAbs(ink.height() - whole.height()) <= 1,
+             "part of the text is cut off");
     const QColor standardText = m_dialog->palette().color(QPalette::WindowText);
     QCOMPARE(label->palette().color(QPalette::WindowText),
              black ? QColor(Qt::black) : standardText);

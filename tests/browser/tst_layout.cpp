@@ -161,8 +161,10 @@ void LayoutTest::statusStripLooksAsDesigned()
         QLabel *label = f.label(QString::fromUtf8(name));
         QCOMPARE(label->frameShape(), QFrame::Box);
         QCOMPARE(label->alignment(), Qt::AlignCenter);
-        QCOMPARE(label->font().weight(), QFont::Bold);
-        QCOMPARE(label->font().pointSizeF(), 8.25);
+        // As drawn: the face itself is chosen by measuring (tst_textfit).
+        const QFontInfo drawn(label->font());
+        QVERIFY(drawn.bold());
+        QCOMPARE(drawn.pointSizeF(), 8.25);
         QCOMPARE(label->focusPolicy(), Qt::NoFocus);
     }
 }
