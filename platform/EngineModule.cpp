@@ -1,0 +1,11 @@
+// The entry of the engine's module, which the program loads once its window is on the screen:
+// it starts the engine as the set-up says and makes the engine's web view.
+
+#include "EngineSetup.h"
+#include "EngineWebView.h"
+
+extern "C" Q_DECL_EXPORT WebView *pavlonStartEngine(EngineSetup *engine)
+{
+    engine->completeWithApplication();
+    return new EngineWebView;
+}
