@@ -1,9 +1,10 @@
 // The conversion of typed text into an address, over any text: UTF-8 for the most part, and
 // raw UTF-16 (lone surrogates included) when the first byte says so. Whatever was typed, the
 // result is the blank page, a valid address, or the text itself taken as an address with a
-// scheme; a search carries the whole text. The address then goes to the rules that keep
-// commands and stalling files from the engine, as the web view sends it: a search or a web
-// address made of host-like text is never refused.
+// scheme; a search carries the whole text, and text that begins with a scheme the engine
+// loads is never one. The address then goes to the rules that keep commands and stalling
+// files from the engine, as the web view sends it: a search or a web address made of
+// host-like text is never refused.
 
 #include "FuzzSupport.h"
 
@@ -59,6 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // passes for a host, no user name.
     if (url == search)
         FUZZ_CHECK(!refusedLoad && !refusedFile);
+    // Text that begins with a scheme the engine loads is an address, blanks or not.
+    static const QRegularExpression engineScheme(
+        QStringLiteral("^(?i:about|data|file|ftp|https?|qrc|view-source):"));
+    if (engineScheme.match(text).hasMatch())
+        FUZZ_CHECK(url != search);
     if (url != search && url.scheme() == QLatin1String("http") &&
         !text.startsWith(QLatin1String("http:"), Qt::CaseInsensitive)) {
         FUZZ_CHECK(!url.host().isEmpty());

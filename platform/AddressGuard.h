@@ -2,8 +2,10 @@
 
 #include <QWebEngineUrlRequestInterceptor>
 
-// Keeps from the engine the requests that would stall it instead of showing a page: local
-// files that AddressRules refuses are blocked, and the engine shows its error page for them.
+// Keeps from the engine the local files that AddressRules refuses: those that would stall it
+// instead of showing a page, and those that a page may not have (local pages stay to
+// themselves). The engine shows its error page for a blocked page, and a page sees a blocked
+// part or read fail as a missing file.
 class AddressGuard : public QWebEngineUrlRequestInterceptor
 {
     Q_OBJECT

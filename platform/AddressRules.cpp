@@ -2,6 +2,16 @@
 
 #include <QFileInfo>
 
+namespace {
+
+// The path of a file: address on whatever host, as the engine reads it from this machine.
+QString localPath(const QUrl &url)
+{
+    return url.path(QUrl::FullyDecoded);
+}
+
+} // namespace
+
 namespace AddressRules {
 
 bool refusesLoad(const QUrl &address)
@@ -26,8 +36,29 @@ bool refusesLocalFile(const QUrl &url)
     // Whatever the host: the engine reads file://localhost/, file://127.0.0.1/,
     // file://[::1]/, file://name.localhost/ and the other loopback spellings from this
     // machine, and other hosts lead to its error page anyway.
-    const QFileInfo file(url.path(QUrl::FullyDecoded));
+    const QFileInfo file(localPath(url));
     return file.exists() && !file.isFile() && !file.isDir();
+}
+
+bool refusesLocalFileFor(const QUrl &url, LocalFileUse use, const QUrl &page)
+{
+    if (url.scheme() != QLatin1String("file") || use == LocalFileUse::Page)
+        return false;
+    if (use == LocalFileUse::Content || page.scheme() != QLatin1String("file"))
+        return true;
+    // Both resolved, so that neither a link beside the page nor ".." leads out of its folder.
+    const QFileInfo pageFile(localPath(page));
+    const QString folder = pageFile.canonicalPath();
+    const QFileInfo partFile(localPath(url));
+    const QString part = partFile.canonicalFilePath();
+    if (folder.isEmpty() || part.isEmpty())
+        return true;
+    if (partFile.canonicalPath() == folder)
+        return false;
+    // Browsers save a page's parts in the folder "<name>_files" beside it.
+    const QString partsFolder =
+        folder + QLatin1Char('/') + pageFile.completeBaseName() + QLatin1String("_files/");
+    return !part.startsWith(partsFolder);
 }
 
 } // namespace AddressRules

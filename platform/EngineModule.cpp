@@ -3,9 +3,14 @@
 
 #include "EngineSetup.h"
 #include "EngineWebView.h"
+#include "StartEnvironment.h"
 
-extern "C" Q_DECL_EXPORT WebView *pavlonStartEngine(EngineSetup *engine)
+// startEnvironment: the program's StartEnvironment::variables(), which the programs that the
+// engine's pages start get as well.
+extern "C" Q_DECL_EXPORT WebView *pavlonStartEngine(EngineSetup *engine,
+                                                    char *const *startEnvironment)
 {
+    StartEnvironment::capture(startEnvironment);
     engine->completeWithApplication();
     return new EngineWebView;
 }

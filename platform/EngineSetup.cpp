@@ -4,7 +4,9 @@
 
 #include <QLoggingCategory>
 #include <QQuickWindow>
+#include <QSettings>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 
 namespace {
 const char engineFlagsVariable[] = "QTWEBENGINE_CHROMIUM_FLAGS";
@@ -14,6 +16,7 @@ void EngineSetup::completeWithApplication()
 {
     keepSwitchesBesideTheUsers();
     applyDrawingPath();
+    keepDialogStateInScratch();
     // Last: asking for the default profile starts the engine.
     setUpDefaultProfile();
 }
@@ -33,10 +36,34 @@ void EngineSetup::applyDrawingPath()
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
+void EngineSetup::keepDialogStateInScratch()
+{
+    // The file dialogs that pages and downloads open keep their last folder, history and
+    // view in the user's settings folder when they close: the program stores nothing.
+    if (!m_scratch.isValid())
+        return;
+    const QString settings = m_scratch.filePath(QStringLiteral("settings"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings);
+}
+
 void EngineSetup::setUpDefaultProfile()
 {
     // The engine prints its start-up parameters on this category; users need not see them.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext=false"));
+    QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
     if (m_scratch.isValid())
-        QWebEngineProfile::defaultProfile()->setPersistentStoragePath(m_scratch.path());
+        profile->setPersistentStoragePath(m_scratch.path());
+    keepLocalPagesToThemselves(profile->settings());
+}
+
+void EngineSetup::keepLocalPagesToThemselves(QWebEngineSettings *settings)
+{
+    // A page opened from the disk loads its pictures, styles and scripts only while local
+    // pages may read local files: the engine ties both to this one setting, and reads nothing
+    // beside the page without it. It stays on; the request guard (AddressGuard) keeps each
+    // local page to what lies in its own folder, and from reading any local file. Local pages
+    // never reach the web. Set on the profile, whose settings every page of the program has.
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
 }

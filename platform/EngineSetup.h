@@ -36,6 +36,8 @@ enum class OpenGLRenderer { NoOpenGL, Accelerated, SoftwareRasteriser, Unknown }
 // environment it was given. A user's own settings win, switch by switch: a switch of theirs
 // on the command line or in QTWEBENGINE_CHROMIUM_FLAGS, their choice of the toolkit's
 // platform, graphics backend or OpenGL integration.
+class QWebEngineSettings;
+
 class EngineSetup
 {
 public:
@@ -78,7 +80,9 @@ private:
     // With it, before the engine starts.
     void keepSwitchesBesideTheUsers();
     void applyDrawingPath();
+    void keepDialogStateInScratch();
     void setUpDefaultProfile();
+    static void keepLocalPagesToThemselves(QWebEngineSettings *settings);
 
     QByteArrayList m_switches;
     std::vector<QByteArray> m_arguments;
@@ -87,7 +91,8 @@ private:
     bool m_onX11 = false;
     std::optional<DrawingPath> m_drawingPath;
     // The engine makes folders under its profile's storage path even for a profile that keeps
-    // nothing; this one goes with the program. It outlives the engine, which ends with the
+    // nothing, and the toolkit's file dialogs write their state as settings; this folder takes
+    // both and goes with the program. It outlives the engine, which ends with the
     // application object.
     QTemporaryDir m_scratch;
 };

@@ -2,6 +2,7 @@
 
 #include "AddressGuard.h"
 #include "AddressRules.h"
+#include "EnginePage.h"
 #include "ErrorPolicy.h"
 #include "TypedAddress.h"
 
@@ -25,6 +26,9 @@ EngineWebView::EngineWebView(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     setFocusProxy(m_view);
+    // What the engine leaves to its host (new windows, downloads, sign-ins, a page's dialogs)
+    // is the page's.
+    m_view->setPage(new EnginePage(this, this));
     m_view->page()->setUrlRequestInterceptor(new AddressGuard(this));
     // The page draws into a child widget of the view that the engine adds when the page
     // starts, which it does by itself only once the view is on screen. Where that widget draws
@@ -70,6 +74,11 @@ void EngineWebView::Navigate(const QString &address)
     const QUrl url = TypedAddress::toUrl(address);
     if (AddressRules::refusesLoad(url))
         throw PlatformError("the engine runs this address as a command, not a page");
+    // The engine hands a typed address of another scheme (mailto:) to nobody; the page asks.
+    if (!EnginePage::engineHandlesScheme(url.scheme())) {
+        static_cast<EnginePage *>(m_view->page())->offerToOpenOutside(url);
+        return;
+    }
     load(url);
 }
 

@@ -20,6 +20,22 @@ const QStringList knownSchemes = {
     QStringLiteral("ws"),     QStringLiteral("wss"),
 };
 
+// Schemes that the engine loads itself, the program's own pages (qrc) included: text that
+// begins with one of them is an address even when it holds blanks, as a pasted address whose
+// query has spaces is.
+const QStringList engineSchemes = {
+    QStringLiteral("about"), QStringLiteral("data"),        QStringLiteral("file"),
+    QStringLiteral("ftp"),   QStringLiteral("http"),        QStringLiteral("https"),
+    QStringLiteral("qrc"),   QStringLiteral("view-source"),
+};
+
+bool beginsWithEngineScheme(const QString &text)
+{
+    static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):"));
+    const QRegularExpressionMatch match = scheme.match(text);
+    return match.hasMatch() && engineSchemes.contains(match.captured(1).toLower());
+}
+
 bool hasScheme(const QString &text)
 {
     static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):(//)?"));
@@ -113,6 +129,12 @@ QUrl toUrl(const QString &typed)
         return QUrl(QStringLiteral("about:blank"));
     if (text.startsWith(QLatin1Char('/')) && QFileInfo::exists(text))
         return QUrl::fromLocalFile(text);
+    // The blanks are escaped, and tabs and line breaks (a pasted address broken over lines)
+    // removed, as other browsers do.
+    if (beginsWithEngineScheme(text)) {
+        static const QRegularExpression tabsAndLineBreaks(QStringLiteral("[\\t\\r\\n]"));
+        return QUrl(QString(text).remove(tabsAndLineBreaks), QUrl::TolerantMode);
+    }
     if (text.contains(QRegularExpression(QStringLiteral("\\s"))))
         return searchUrl(text);
     if (hasScheme(text))

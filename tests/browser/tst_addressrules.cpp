@@ -1,6 +1,7 @@
 #include "AddressRules.h"
 #include "TypedAddress.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QTemporaryDir>
@@ -8,8 +9,9 @@
 
 #include <sys/stat.h>
 
-// What the web view keeps from the engine: addresses it runs as commands, and local files
-// that would stall a load, on every host the engine reads from this machine.
+// What the web view keeps from the engine: addresses it runs as commands, local files that
+// would stall a load, on every host the engine reads from this machine, and local files that a
+// page may not have.
 class AddressRulesTest : public QObject
 {
     Q_OBJECT
@@ -20,6 +22,8 @@ private slots:
     void localFileKinds();
     void commandsAndNestedSources_data();
     void commandsAndNestedSources();
+    void localPagesStayToThemselves_data();
+    void localPagesStayToThemselves();
 
 private:
     QTemporaryDir m_files;
@@ -113,6 +117,67 @@ void AddressRulesTest::commandsAndNestedSources()
     QFETCH(QString, typed);
     QFETCH(bool, refused);
     QCOMPARE(AddressRules::refusesLoad(TypedAddress::toUrl(typed)), refused);
+}
+
+void AddressRulesTest::localPagesStayToThemselves_data()
+{
+    QTest::addColumn<QUrl>("url");
+    QTest::addColumn<int>("use");
+    QTest::addColumn<QUrl>("page");
+    QTest::addColumn<bool>("refused");
+
+    // A saved page with a part beside it and parts in its own parts folder; a folder below that
+    // is not its parts folder; a folder whose name begins like the page's, and a link beside
+    // the page that leads there.
+    QDir files(m_files.path());
+    for (const char *folder : {"saved/page_files/deeper", "saved/photos", "saved-too"})
+        QVERIFY(files.mkpath(folder));
+    for (const char *name :
+         {"saved/page.html", "saved/part.png", "saved/page_files/part.png",
+          "saved/page_files/deeper/part.png", "saved/photos/part.png", "saved-too/part.png"}) {
+        QFile file(files.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QFile::link(files.filePath("saved-too/part.png"), files.filePath("saved/link.png")));
+    const auto local = [&](const char *name) { return QUrl::fromLocalFile(files.filePath(name)); };
+    const QUrl page = local("saved/page.html");
+    const int asPage = int(AddressRules::LocalFileUse::Page);
+    const int asPart = int(AddressRules::LocalFileUse::Part);
+    const int asContent = int(AddressRules::LocalFileUse::Content);
+
+    QTest::newRow("page") << local("saved-too/part.png") << asPage << page << false;
+    QTest::newRow("part beside") << local("saved/part.png") << asPart << page << false;
+    QTest::newRow("part in its parts folder")
+        << local("saved/page_files/part.png") << asPart << page << false;
+    QTest::newRow("part deeper in its parts folder")
+        << local("saved/page_files/deeper/part.png") << asPart << page << false;
+    QTest::newRow("part in another folder below")
+        << local("saved/photos/part.png") << asPart << page << true;
+    QTest::newRow("part on a loopback host")
+        << QUrl("file://localhost" + files.filePath("saved/part.png")) << asPart << page << false;
+    QTest::newRow("content beside") << local("saved/part.png") << asContent << page << true;
+    QTest::newRow("part in a folder named alike")
+        << local("saved-too/part.png") << asPart << page << true;
+    QTest::newRow("part through a link beside")
+        << local("saved/link.png") << asPart << page << true;
+    QTest::newRow("part up and out")
+        << QUrl("file://" + files.filePath("saved") + "/../saved-too/part.png") << asPart << page
+        << true;
+    QTest::newRow("missing part") << local("saved/nothing.png") << asPart << page << true;
+    QTest::newRow("part for a web page")
+        << local("saved/part.png") << asPart << QUrl("http://127.0.0.1/") << true;
+    QTest::newRow("web part for a local page")
+        << QUrl("http://127.0.0.1/part.png") << asPart << page << false;
+}
+
+void AddressRulesTest::localPagesStayToThemselves()
+{
+    QFETCH(QUrl, url);
+    QFETCH(int, use);
+    QFETCH(QUrl, page);
+    QFETCH(bool, refused);
+    QCOMPARE(AddressRules::refusesLocalFileFor(url, AddressRules::LocalFileUse(use), page),
+             refused);
 }
 
 QTEST_GUILESS_MAIN(AddressRulesTest)

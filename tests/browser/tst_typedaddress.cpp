@@ -34,6 +34,36 @@ void TypedAddressTest::toUrl_data()
                           << "data:text/html,<title>x</title>";
     QTest::newRow("unknown scheme with //") << "gopher://host/"
                                             << "gopher://host/";
+    // Beginning with a scheme the engine loads: an address even with blanks, which are escaped.
+    QTest::newRow("pasted address, blanks in its query")
+        << "https://example.com/search?q=two words&x=a b"
+        << "https://example.com/search?q=two%20words&x=a%20b";
+    QTest::newRow("http, blank in its path") << "http://example.com/a b"
+                                             << "http://example.com/a%20b";
+    QTest::newRow("pasted address broken over lines") << "http://example.com/a\r\nb c\td"
+                                                      << "http://example.com/ab%20cd";
+    QTest::newRow("scheme in capitals") << "HTTPS://example.com/a b"
+                                        << "https://example.com/a%20b";
+    QTest::newRow("file address with blanks") << "file:///tmp/my page.html"
+                                              << "file:///tmp/my%20page.html";
+    QTest::newRow("ftp with blanks") << "ftp://example.com/a b.txt"
+                                     << "ftp://example.com/a%20b.txt";
+    QTest::newRow("data with blanks") << "data:text/html,<title>two words</title>"
+                                      << "data:text/html,<title>two%20words</title>";
+    QTest::newRow("about with blanks") << "about:blank x"
+                                       << "about:blank%20x";
+    QTest::newRow("view-source with blanks") << "view-source:http://example.com/a b"
+                                             << "view-source:http://example.com/a%20b";
+    QTest::newRow("the program's own pages") << "qrc:/pages/home.html?a b"
+                                             << "qrc:/pages/home.html?a%20b";
+    // Other text with blanks stays a search, scheme-like or not.
+    QTest::newRow("site: words") << "site:example.com words"
+                                 << search + "site%3Aexample.com%20words";
+    QTest::newRow("other scheme with blanks")
+        << "gopher://host/a b" << search + "gopher%3A%2F%2Fhost%2Fa%20b";
+    QTest::newRow("mailto with blanks")
+        << "mailto:ann@example.com hello" << search + "mailto%3Aann%40example.com%20hello";
+    QTest::newRow("blank before the colon") << "http :x" << search + "http%20%3Ax";
     // Host-like: a web address.
     QTest::newRow("domain") << "example.com"
                             << "http://example.com";

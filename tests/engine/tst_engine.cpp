@@ -96,7 +96,8 @@ void EngineTest::enterLoadsTheTypedAddress()
     open(server.url("/slow"));
     QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Loading..."), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Slow Page"), 15000);
-    QVERIFY(!watching());
+    // The end of the load may set the title a tick before the watch sees it.
+    QTRY_VERIFY(!watching());
     QCOMPARE(status(), Pavlon::idleStatusText());
 }
 

@@ -1,7 +1,10 @@
 #include "MessageBoxDismisser.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QTest>
 
 MessageBoxDismisser::MessageBoxDismisser(QObject *parent)
     : QObject(parent)
@@ -15,10 +18,45 @@ void MessageBoxDismisser::start()
     m_timer.start();
 }
 
+QString MessageBoxDismisser::textOf(const QWidget *dialog)
+{
+    if (auto *box = qobject_cast<const QMessageBox *>(dialog))
+        return box->text();
+    QStringList texts;
+    for (const QLabel *label : dialog->findChildren<QLabel *>()) {
+        if (!label->text().isEmpty())
+            texts.append(label->text());
+    }
+    return texts.join(QLatin1Char('\n'));
+}
+
 void MessageBoxDismisser::dismissOpenBox()
 {
-    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-    if (!box || !box->isVisible())
+    QWidget *dialog = QApplication::activeModalWidget();
+    if (!dialog || !dialog->isVisible())
+        return;
+    if (m_answering)
+        return;
+    if (!m_answers.isEmpty()) {
+        m_dismissed.append(textOf(dialog));
+        // From the event loop, not from this tick: an answer may open a dialog of its own (a
+        // file dialog asks before it replaces a file), which the next tick answers.
+        m_answering = dialog;
+        QTimer::singleShot(0, this, [this, answer = m_answers.takeFirst()] {
+            QPointer<QWidget> dialog = m_answering;
+            m_answering = nullptr;
+            if (dialog)
+                answer(dialog);
+            // An answer that failed half-way leaves its dialog open: closed, so that the test
+            // goes on to report it.
+            auto *open = qobject_cast<QDialog *>(dialog.data());
+            if (open && open->isVisible() && QTest::currentTestFailed())
+                open->reject();
+        });
+        return;
+    }
+    auto *box = qobject_cast<QMessageBox *>(dialog);
+    if (!box)
         return;
     m_dismissed.append(box->text());
     box->done(QMessageBox::Ok);

@@ -1,22 +1,44 @@
 #!/usr/bin/env bash
-# Runs the program as a person would, on a virtual display, under a fresh and empty home and
-# XDG folders: browses pages from a loopback server that try to store cookies, local storage,
-# a database and a cache, uses the toolbar and the About dialog, and ends with File > Exit.
-# Every one of those folders must then be as it was: the runtime folder holds only the session
-# bus's socket, which belongs to the session, not to the program.
-# Usage: nothing_written.sh PAVLON
+# Runs the program as a person would, on a virtual display, under a fresh and empty home, XDG
+# folders and temporary folder. One full run browses pages that try to store cookies, local
+# storage, a database and a cache from a loopback server, visits it over https (a certificate
+# of its own, so that the engine checks one), uses the toolbar, opens About, presses System
+# Info (a fixture tool) and ends with File > Exit. Short runs then end in the middle of a load
+# in each way a run can end: File > Exit, the close box, SIGTERM, SIGINT and SIGHUP.
+# After each run the folders must be as they were, but for what the README says the engine
+# writes: its certificate store, ~/.pki/nssdb, after the first https page. The runtime folder
+# holds only the session bus's socket, which belongs to the session. No process of a run may be
+# left but the System Info tool, which the program starts and does not watch.
+# Usage: nothing_written.sh PAVLON SYSINFO_FIXTURE ENGINE_MODULE
 set -euo pipefail
 pavlon="$1"
+fixture="$2"
+module="$3"
 work="$(mktemp -d)"
 source "$(dirname "$0")/../support/display.sh"
 server_pid="" pavlon_pid=""
-trap 'kill $pavlon_pid $server_pid 2>/dev/null || true; end_desktop_session; rm -rf "$work"' EXIT
+trap '[ -n "$pavlon_pid" ] && kill -- -"$pavlon_pid" 2>/dev/null; kill $server_pid 2>/dev/null;
+    touch "$work/tool/release" 2>/dev/null; sleep 0.1; end_desktop_session; rm -rf "$work"' EXIT
 
 fail() {
     echo "FAIL: $*"
     [ -f "$work/stderr" ] && cat "$work/stderr"
     exit 1
 }
+
+# The program laid out as installed, with a hive that names the fixture as the System Info
+# tool; the tool notes beside itself that it ran.
+mkdir -p "$work/prefix/bin" "$work/prefix/share/pavlon" "$work/tool"
+cp "$pavlon" "$work/prefix/bin/pavlon"
+# Its engine's module where the program loads it from, as the build tree has it.
+module_place="$(realpath --relative-to="$(dirname "$pavlon")" "$module")"
+mkdir -p "$(dirname "$work/prefix/bin/$module_place")"
+cp "$module" "$work/prefix/bin/$module_place"
+program="$work/prefix/bin/pavlon"
+cp "$fixture" "$work/tool/sysinfo"
+printf 'Windows Registry Editor Version 5.00\r\n\r\n%s\r\n"PATH"="%s"\r\n' \
+    '[HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Shared Tools\MSINFO]' "$work/tool/sysinfo" \
+    >"$work/prefix/share/pavlon/registry.reg"
 
 # Pages that try to leave something behind, served from outside the watched folders.
 site="$work/site"
@@ -58,17 +80,25 @@ Promise.all([
 HTML
 printf '<!DOCTYPE html><title>Stored</title><p>stored</p>\n' >"$site/stored.html"
 printf '<!DOCTYPE html><title>Second page</title><p>second</p>\n' >"$site/second.html"
+printf '<!DOCTYPE html><title>Secure page</title><p>secure</p>\n' >"$site/secure.html"
 
-# The server runs with the caller's environment, before the fresh folders are set.
-python3 -u -m http.server --bind 127.0.0.1 --directory "$site" 0 >"$work/server.log" 2>&1 &
+# The server runs with the caller's environment, before the fresh folders are set, over http
+# and over https with a certificate that no one vouches for.
+openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 \
+    -subj /CN=127.0.0.1 -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null ||
+    fail "openssl made no certificate"
+python3 -u "$(dirname "$0")/../support/page_server.py" "$site" "$work/cert.pem" "$work/key.pem" \
+    >"$work/server.log" 2>&1 &
 server_pid=$!
-port=""
 for _ in $(seq 100); do
-    port="$(sed -n 's/.* port \([0-9][0-9]*\) .*/\1/p' "$work/server.log" | head -n 1)"
-    [ -n "$port" ] && break
+    grep -q '^https ' "$work/server.log" && break
     sleep 0.1
 done
-[ -n "$port" ] || fail "the loopback server did not start: $(cat "$work/server.log")"
+http_port="$(sed -n 's/^http \([0-9]*\)$/\1/p' "$work/server.log")"
+https_port="$(sed -n 's/^https \([0-9]*\)$/\1/p' "$work/server.log")"
+[ -n "$http_port" ] && [ -n "$https_port" ] ||
+    fail "the loopback server did not start: $(cat "$work/server.log")"
+site_url="http://127.0.0.1:$http_port"
 
 start_desktop_session "$work"
 
@@ -78,14 +108,41 @@ export XDG_STATE_HOME="$work/state" TMPDIR="$work/tmp"
 folders=("$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME"
     "$XDG_RUNTIME_DIR" "$TMPDIR")
 mkdir -p "${folders[@]}"
-listing() { find "${folders[@]}" -mindepth 1 -printf '%y %p\n' | LC_ALL=C sort; }
-before="$(listing)"
 chmod 0700 "$XDG_RUNTIME_DIR"
+# Every entry, and every file's size and time of change.
+listing() {
+    {
+        find "${folders[@]}" -mindepth 1 ! -type f -printf '%y %p\n'
+        find "${folders[@]}" -mindepth 1 -type f -printf 'f %p %s %T@\n'
+    } | LC_ALL=C sort
+}
+# The engine's certificate store, as the README names it.
+store=("d $HOME/.pki" "d $HOME/.pki/nssdb" "f $HOME/.pki/nssdb/cert9.db"
+    "f $HOME/.pki/nssdb/key4.db" "f $HOME/.pki/nssdb/pkcs11.txt")
 
-# Cut off from the outside, as every test is (loopback bypasses the proxy); otherwise started as
-# a user starts it, graphics included.
-"$pavlon" --webEngineArgs --proxy-server=127.0.0.1:9 2>"$work/stderr" &
-pavlon_pid=$!
+# As a desktop starts it: every signal at its default action, in a session of its own, where
+# whatever of it is left afterwards is found. The one switch keeps the engine off the outside
+# network (loopback bypasses the proxy); otherwise started as a user starts it.
+start_program() {
+    setsid env --default-signal "$program" --webEngineArgs --proxy-server=127.0.0.1:9 \
+        2>>"$work/stderr" &
+    pavlon_pid=$!
+}
+# The processes of the program's session still running, but the System Info tool.
+left_of_session() {
+    ps -e -o pid=,sid=,stat=,args= |
+        awk -v sid="$1" -v tool="$work/tool/sysinfo" '$2 == sid && $3 !~ /^Z/ && $4 != tool'
+}
+# Fails unless the run that had this session ended and left no process behind.
+check_nothing_left() {
+    local session="$1" ending="$2" left=""
+    for _ in $(seq 50); do
+        left="$(left_of_session "$session")"
+        [ -z "$left" ] && break
+        sleep 0.1
+    done
+    [ -z "$left" ] || fail "after $ending, processes of the program were left: $left"
+}
 
 wait_for_title() { wait_for_window "$1" || fail "no window titled '$1'"; }
 focus() { xdotool windowfocus "$1"; sleep 0.2; }
@@ -94,18 +151,40 @@ type_address() {
     xdotool type --delay 5 "$1"
     xdotool key Return
 }
+# Waits until the server's log holds more lines matching the pattern than the count given.
+wait_for_log() {
+    local pattern="$1" before="$2"
+    for _ in $(seq 150); do
+        [ "$(grep -c -- "$pattern" "$work/server.log")" -gt "$before" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
 
+# The full run.
+before="$(listing)"
+start_program
 window="$(wait_for_title 'Quelmar - Pavlon Alpha II')"
 focus "$window"
-type_address "http://127.0.0.1:$port/store.html"
+type_address "$site_url/store.html"
 window="$(wait_for_title 'Stored')"
 focus "$window"
-type_address "http://127.0.0.1:$port/second.html"
+type_address "$site_url/second.html"
 window="$(wait_for_title 'Second page')"
+
+# Over https the engine checks the server's certificate, and refuses it.
+focus "$window"
+refused="$(grep -c '^handshake failed' "$work/server.log" || true)"
+type_address "https://127.0.0.1:$https_port/secure.html"
+wait_for_log '^handshake failed' "$refused" || fail "the engine did not reach the https server"
+# The refusal is said in a message owned by the window; it takes the keys until answered.
+refusal="$(wait_for_title 'Pavlon')"
+focus "$refusal"
+xdotool key Return
 
 # Back to the storing page, and the built-in pages by the toolbar.
 focus "$window"
-type_address "http://127.0.0.1:$port/store.html"
+type_address "$site_url/store.html"
 window="$(wait_for_title 'Stored')"
 # The toolbar's buttons are 31 pixels wide, left to right from the window's corner:
 # Back, Forward, Stop, Refresh, Home, Search.
@@ -119,14 +198,18 @@ window="$(wait_for_title 'Pavlon Search')"
 click_button 0
 window="$(wait_for_title 'Pavlon Home')"
 
-# Help > About, closed again.
+# Help > About, System Info, and the dialog closed again.
 focus "$window"
 xdotool key --clearmodifiers alt+h
 sleep 0.3
 xdotool key a
-wait_for_window 'About Pavlon Alpha II' >/dev/null || fail "Help > About opened no dialog"
-# Escape closes it; the dialog may take a moment to take the focus, so Escape is sent again
-# while it is still there.
+about="$(wait_for_title 'About Pavlon Alpha II')"
+focus "$about"
+xdotool key --clearmodifiers alt+s
+for _ in $(seq 100); do [ -f "$work/tool/marker" ] && break; sleep 0.1; done
+[ -f "$work/tool/marker" ] || fail "System Info did not start the tool"
+# Escape closes it; the dialog may take a moment to take the focus back, so Escape is sent
+# again while it is still there.
 for _ in $(seq 20); do
     about="$(xdotool search --onlyvisible --name '^About Pavlon Alpha II$' 2>/dev/null | head -n 1)" ||
         true
@@ -138,17 +221,65 @@ for _ in $(seq 20); do
 done
 [ -z "$about" ] || fail "Escape did not close the About dialog"
 
-# File > Exit.
 exit_by_menu "$window" "$pavlon_pid" || fail "File > Exit did not end the program well"
+check_nothing_left "$pavlon_pid" "File > Exit"
 pavlon_pid=""
+# The tool may go on; it was left alone until now, and is released.
+touch "$work/tool/release"
 
-written="$(diff <(echo "$before") <(listing) | grep '^[<>]' || true)"
+after="$(listing)"
+outside_store() { grep -v -F "$HOME/.pki" || true; }
+written="$(diff <(outside_store <<<"$before") <(outside_store <<<"$after") | grep '^[<>]' || true)"
 if [ -n "$written" ]; then
-    echo "the run changed these (< gone, > new):"
+    echo "the full run changed these (< gone, > new):"
     echo "$written"
     exit 1
 fi
-failed="$(sed -n 's/.*GET \/stored.html?failed=\([^ ]*\) .*/\1/p' "$work/server.log" | head -n 1)"
-echo "$(grep -c '"GET ' "$work/server.log") requests to the loopback server; its pages stored a" \
-    "cookie, local and session storage, a database and a cache (failed: ${failed:-none});" \
-    "home, the XDG folders and the temporary folder are as they were"
+in_store="$(grep -F "$HOME/.pki" <<<"$after" | cut -d' ' -f1-2 || true)"
+[ "$in_store" = "$(printf '%s\n' "${store[@]}")" ] ||
+    fail "the engine's certificate store is not as the README says: $in_store"
+failed="$(sed -n 's/^GET \/stored.html?failed=\(.*\)$/\1/p' "$work/server.log" | head -n 1)"
+echo "full run: $(grep -c '^GET ' "$work/server.log") requests to the loopback server; its" \
+    "pages stored a cookie, local and session storage, a database and a cache" \
+    "(failed: ${failed:-none}); the engine checked a certificate over https; nothing was" \
+    "written but the engine's certificate store"
+
+# Short runs, each ended in the middle of a load that the server holds.
+end_by() {
+    local ending="$1" window="$2"
+    case "$ending" in
+    "File > Exit")
+        exit_by_menu "$window" "$pavlon_pid" || fail "File > Exit did not end the program well"
+        return
+        ;;
+    "the close box") wmctrl -i -c "$window" ;;
+    SIG*) kill -s "${ending#SIG}" "$pavlon_pid" ;;
+    esac
+    local status=0
+    for _ in $(seq 100); do kill -0 "$pavlon_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$pavlon_pid" 2>/dev/null && fail "the program is still running after $ending"
+    wait "$pavlon_pid" || status=$?
+    # A signal ends it as that signal ends a program, once it has cleaned up.
+    local expected=0
+    [[ "$ending" == SIG* ]] && expected=$((128 + $(kill -l "${ending#SIG}")))
+    [ "$status" -eq "$expected" ] || fail "after $ending the program ended with status $status"
+}
+for ending in "File > Exit" "the close box" SIGTERM SIGINT SIGHUP; do
+    before="$(listing)"
+    start_program
+    window="$(wait_for_title 'Quelmar - Pavlon Alpha II')"
+    focus "$window"
+    held="$(grep -c '^GET /held' "$work/server.log" || true)"
+    type_address "$site_url/held"
+    wait_for_log '^GET /held' "$held" || fail "the held page was not asked for"
+    end_by "$ending" "$window"
+    check_nothing_left "$pavlon_pid" "$ending"
+    pavlon_pid=""
+    written="$(diff <(echo "$before") <(listing) | grep '^[<>]' || true)"
+    if [ -n "$written" ]; then
+        echo "the run ended by $ending changed these (< gone, > new):"
+        echo "$written"
+        exit 1
+    fi
+    echo "ended by $ending in the middle of a load: nothing written, no process left"
+done

@@ -280,7 +280,8 @@ void HostileAddressTest::enterHostileAddress_data()
     row("NUL in a host", QStringLiteral("http://exa") + QChar(0) + "mple.com/", Shows::Page,
         "about:blank");
     row("bell, escape, backspace", QStringLiteral("\a\x1b[31m\b"), Shows::ErrorPage);
-    row("header injection", base + "\r\nHost: evil", Shows::ErrorPage);
+    // The line break goes, as other browsers take it out: one address, no header.
+    row("header injection", base + "\r\nHost: evil", Shows::Page, "Not found");
     row("lone surrogate", QString(QChar(0xd800)), Shows::ErrorPage);
     row("lone surrogate in a host", "http://" + QString(QChar(0xdc00)) + ".com/", Shows::ErrorPage);
     row("noncharacters", QString(QChar(0xffff)) + QChar(0xfffe), Shows::ErrorPage);

@@ -2,13 +2,19 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
+#include <QPair>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QTcpServer>
 
 #include <functional>
 
 // A small HTTP server on 127.0.0.1 that serves fixture pages. A page can be answered after a
 // delay, held back until the client gives up, or its connection dropped unanswered; the
-// server counts the requests per path.
+// server counts the requests per path. A response can also be any status with headers of its
+// own (an attachment, a sign-in the server asks for), a body sent slowly in pieces, or a body
+// whose connection drops part-way. With a certificate and key, it speaks HTTPS.
 class LoopbackServer : public QTcpServer
 {
     Q_OBJECT
@@ -20,28 +26,57 @@ public:
     // place of the delay its page was added with.
     using DelayPolicy = std::function<int(const QByteArray &path)>;
 
-    explicit LoopbackServer(QObject *parent = nullptr);
+    struct Response
+    {
+        QByteArray body;
+        QByteArray status = "200 OK";
+        QByteArray contentType = "text/html; charset=utf-8";
+        QList<QPair<QByteArray, QByteArray>> headers;
+        int delayMs = 0;
+        // Sent in pieces of this many bytes, one every pieceDelayMs; 0 sends it at once.
+        int pieceBytes = 0;
+        int pieceDelayMs = 0;
+        // The connection drops once this many bytes of the body have gone; -1 sends it all.
+        qint64 dropAfterBytes = -1;
+        // When set, the body is sent only to a request that signs in with this "name:password"
+        // (HTTP Basic); any other gets 401 and a question for this realm.
+        QByteArray basicCredentials;
+        QByteArray realm;
+        // The same, asked as a proxy (407): the server is then the proxy for this path.
+        bool asProxy = false;
+    };
+
+    // Listens on the given port, or on any free one.
+    explicit LoopbackServer(QObject *parent = nullptr, quint16 port = 0);
 
     void addPage(const QByteArray &path, const QByteArray &html, int delayMs = 0);
     // A page with the given title and body.
     void addTitledPage(const QByteArray &path, const QByteArray &title,
                        const QByteArray &body = QByteArray());
+    void addResponse(const QByteArray &path, const Response &response);
+    // A file that the client is to save, under the given name, rather than show.
+    void addAttachment(const QByteArray &path, const QByteArray &fileName, const QByteArray &data,
+                       int pieceBytes = 0, int pieceDelayMs = 0, qint64 dropAfterBytes = -1);
 
     void setDelayPolicy(DelayPolicy policy) { m_delayPolicy = std::move(policy); }
+    // Speaks HTTPS from now on.
+    void useTls(const QSslCertificate &certificate, const QSslKey &key);
 
     QString url(const QByteArray &path) const;
     int requests(const QByteArray &path) const { return m_requests.value(path); }
 
+protected:
+    void incomingConnection(qintptr socketDescriptor) override;
+
 private:
-    struct Page
-    {
-        QByteArray html;
-        int delayMs = 0;
-    };
-
     void serve(QTcpSocket *socket);
+    void send(QTcpSocket *socket, const Response &response);
+    void sendPieces(QTcpSocket *socket, const QByteArray &body, qint64 offset,
+                    const Response &response);
 
-    QHash<QByteArray, Page> m_pages;
+    QHash<QByteArray, Response> m_pages;
     QHash<QByteArray, int> m_requests;
     DelayPolicy m_delayPolicy;
+    QSslCertificate m_certificate;
+    QSslKey m_key;
 };

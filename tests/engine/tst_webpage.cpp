@@ -1,0 +1,754 @@
+#include "DownloadManager.h"
+#include "EnginePage.h"
+#include "EngineSetup.h"
+#include "EngineWebView.h"
+#include "LoopbackServer.h"
+#include "MessageBoxDismisser.h"
+#include "Pavlon.h"
+#include "SignInDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <QWebEngineView>
+#include <QtTest>
+
+#include <memory>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The proxy that the engine of these tests uses for every address that is not loopback: the
+// proxy sign-in test plays it; nothing goes further.
+quint16 proxyPort = 0;
+
+// A page whose whole area is one button, so that a click anywhere presses it.
+QByteArray buttonPage(const QByteArray &title, const QByteArray &onClick,
+                      const QByteArray &extra = QByteArray())
+{
+    return "<!DOCTYPE html><html><head><title>" + title +
+           "</title><style>html,body{margin:0;height:100%}button{width:100%;height:100%}"
+           "</style></head><body><button id=b onclick=\"" +
+           onClick + "\">press</button>" + extra + "</body></html>";
+}
+
+QByteArray someBytes(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(size);
+    generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
+    return bytes;
+}
+
+// The button of a dialog's button box, or of a message box, with this role.
+void press(QWidget *dialog, QDialogButtonBox::StandardButton which)
+{
+    if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+        box->button(QMessageBox::StandardButton(which))->click();
+        return;
+    }
+    dialog->findChild<QDialogButtonBox *>()->button(which)->click();
+}
+
+} // namespace
+
+// What the web view does for a page that opens windows, hands over files, asks for a sign-in,
+// opens dialogs, asks for permissions or full screen, chooses files, links to other programs
+// or loses its process: on the real engine, against loopback servers.
+class WebPageTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void newWindowOpensInTheWindow_data();
+    void newWindowOpensInTheWindow();
+    void windowsAPageOpensByItselfAreRefused_data();
+    void windowsAPageOpensByItselfAreRefused();
+    void attachmentIsSavedByteForByte();
+    void unfinishedDownloadLeavesNothing_data();
+    void unfinishedDownloadLeavesNothing();
+    void existingFileIsReplacedOnlyWhenAsked();
+    void signIn_data();
+    void signIn();
+    void unverifiedCertificateIsRefusedAndNamed();
+    void pageDialogsAnswerThePage_data();
+    void pageDialogsAnswerThePage();
+    void pageDialogsCanBeStopped();
+    void leavePageQuestion();
+    void permissionsAreRefusedAtOnce();
+    void fullScreenAndBack();
+    void chosenFileReachesThePage();
+    void otherSchemesAreAskedAbout();
+    void endedPageComesBackOnRefresh();
+    void pastedAddressWithBlanksLoads();
+
+private:
+    void open(const QString &address);
+    void openAndWait(const QByteArray &path, const QString &title);
+    void clickPage(Qt::MouseButton button = Qt::LeftButton);
+    QWebEngineView *engineView() const { return window->findChild<QWebEngineView *>(); }
+    // What a page's script wrote into its title: the window's follows only a completed load.
+    QString pageTitle() const { return engineView()->title(); }
+    bool watching() const { return window->findChild<QTimer *>("timTimer")->isActive(); }
+    void saveAs(const QString &filePath, QString *proposed = nullptr);
+    QWidget *downloadWindow() const { return window->findChild<QWidget *>("downloadWindow"); }
+    QString downloadStatus() const;
+    QStringList filesIn(const QString &folder) const;
+
+    std::unique_ptr<LoopbackServer> server;
+    MessageBoxDismisser answers;
+    std::unique_ptr<Pavlon> window;
+    std::unique_ptr<QTemporaryDir> saved;
+};
+
+void WebPageTest::init()
+{
+    server = std::make_unique<LoopbackServer>();
+    answers.forget();
+    answers.start();
+    window = std::make_unique<Pavlon>(new EngineWebView);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->Show();
+    saved = std::make_unique<QTemporaryDir>();
+}
+
+void WebPageTest::cleanup()
+{
+    window.reset();
+}
+
+void WebPageTest::open(const QString &address)
+{
+    QComboBox *edit = window->findChild<QComboBox *>("cboAddress");
+    edit->clearEditText();
+    QTest::keyClicks(edit, address);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+void WebPageTest::openAndWait(const QByteArray &path, const QString &title)
+{
+    open(server->url(path));
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), title, 15000);
+    QTRY_VERIFY(!watching());
+    // The engine routes a click only once the page has drawn a frame.
+    bool drawn = false;
+    engineView()->page()->runJavaScript(
+        QStringLiteral("new Promise(done => requestAnimationFrame(() => setTimeout(done, 0)))"),
+        [&drawn](const QVariant &) { drawn = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(drawn, 5000);
+    QTest::qWait(100);
+}
+
+void WebPageTest::clickPage(Qt::MouseButton button)
+{
+    QWidget *target = engineView()->focusProxy() ? engineView()->focusProxy() : engineView();
+    QTest::mouseClick(target, button, {}, target->rect().center());
+}
+
+void WebPageTest::saveAs(const QString &filePath, QString *proposed)
+{
+    answers.answerNext([filePath, proposed, this](QWidget *dialog) {
+        auto *fileDialog = qobject_cast<QFileDialog *>(dialog);
+        QVERIFY(fileDialog);
+        QCOMPARE(fileDialog->parentWidget(), window.get());
+        QVERIFY(fileDialog->testOption(QFileDialog::DontUseNativeDialog));
+        if (proposed)
+            *proposed = fileDialog->selectedFiles().value(0);
+        if (filePath.isEmpty()) {
+            fileDialog->reject();
+            return;
+        }
+        // Typed, as a person may: the dialog's list fills in the background.
+        fileDialog->findChild<QLineEdit *>("fileNameEdit")->setText(filePath);
+        static_cast<QDialog *>(fileDialog)->accept(); // asks before replacing a file
+    });
+}
+
+QString WebPageTest::downloadStatus() const
+{
+    auto *status = window->findChild<QLabel *>("downloadStatus");
+    return status ? status->text() : QString();
+}
+
+QStringList WebPageTest::filesIn(const QString &folder) const
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+void WebPageTest::newWindowOpensInTheWindow_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QByteArray>("opened");
+    QTest::addColumn<bool>("contextMenu");
+    const QByteArray toOpened = "href='/opened' target='_blank'";
+    QTest::newRow("link with a target")
+        << QByteArray("<!DOCTYPE html><title>Opener</title><style>html,body{margin:0;"
+                      "height:100%}a{display:block;height:100%}</style><a ") +
+               toOpened + ">opened</a>"
+        << QByteArray("/opened") << false;
+    QTest::newRow("window.open from a click")
+        << buttonPage("Opener", "window.open('/opened')") << QByteArray("/opened") << false;
+    QTest::newRow("form with a target")
+        << QByteArray("<!DOCTYPE html><title>Opener</title><style>html,body,form,button{margin:0;"
+                      "width:100%;height:100%}</style><form action='/opened' target='_blank'>"
+                      "<input type=hidden name=from value=form><button>send</button></form>")
+        << QByteArray("/opened?from=form") << false;
+    QTest::newRow("context menu, open in new window")
+        << QByteArray(
+               "<!DOCTYPE html><title>Opener</title><style>html,body{margin:0;"
+               "height:100%}a{display:block;height:100%}</style><a href='/opened'>opened</a>")
+        << QByteArray("/opened") << true;
+}
+
+void WebPageTest::newWindowOpensInTheWindow()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QByteArray, opened);
+    QFETCH(bool, contextMenu);
+    server->addPage("/opener", page);
+    server->addTitledPage(opened, "Opened");
+    openAndWait("/opener", "Opener");
+    const int windows = QApplication::topLevelWidgets().size();
+
+    if (contextMenu) {
+        clickPage(Qt::RightButton);
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = engineView()->findChild<QMenu *>()) && menu->isVisible());
+        menu->close();
+        engineView()->triggerPageAction(QWebEnginePage::OpenLinkInNewWindow);
+    } else {
+        clickPage();
+    }
+    // As a followed link: no busy watch, and the title follows when the load completes.
+    QVERIFY(!watching());
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Opened"), 15000);
+    QVERIFY(!watching());
+    QCOMPARE(server->requests(opened), 1);
+    QCOMPARE(QApplication::topLevelWidgets().size(), windows);
+    // The history goes on from the page that opened it.
+    auto *toolBar = window->findChild<QToolBar *>("tbToolBar");
+    QTest::mouseClick(toolBar->widgetForAction(toolBar->findChild<QAction *>("Back")),
+                      Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Opener"), 15000);
+}
+
+void WebPageTest::windowsAPageOpensByItselfAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::newRow("window.open on load") << QByteArray("window.open('/popup')");
+    QTest::newRow("window.open from a timer")
+        << QByteArray("setTimeout(() => window.open('/popup'), 50)");
+    QTest::newRow("window.close") << QByteArray("window.close()");
+}
+
+void WebPageTest::windowsAPageOpensByItselfAreRefused()
+{
+    QFETCH(QByteArray, script);
+    server->addTitledPage("/popup", "Popup");
+    server->addPage("/pushy",
+                    buttonPage("Pushy", "window.close()", "<script>" + script + "</script>"));
+    openAndWait("/pushy", "Pushy");
+    clickPage();
+    QTest::qWait(1000);
+    QCOMPARE(server->requests("/popup"), 0);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Pushy"));
+    QVERIFY(window->isVisible());
+}
+
+void WebPageTest::attachmentIsSavedByteForByte()
+{
+    // Tens of megabytes, slowly: 24 MiB in pieces of 256 KiB, one every 10 ms.
+    const QByteArray data = someBytes(24 << 20);
+    server->addAttachment("/report", "report 2024.bin", data, 256 << 10, 10);
+    server->addPage("/files", buttonPage("Files", "location.href='/report'"));
+    openAndWait("/files", "Files");
+    const QString target = saved->filePath(QStringLiteral("report.bin"));
+    QString proposed;
+    saveAs(target, &proposed);
+    clickPage();
+
+    QTRY_VERIFY_WITH_TIMEOUT(downloadWindow(), 15000);
+    QCOMPARE(proposed, DownloadManager::proposedFilePath(QStringLiteral("report 2024.bin")));
+    QVERIFY(proposed.endsWith(QLatin1String("/report 2024.bin")));
+    QCOMPARE(downloadWindow()->parentWidget(), window.get());
+    QVERIFY(!downloadWindow()->isModal());
+    QTRY_COMPARE_WITH_TIMEOUT(downloadStatus(), QStringLiteral("Saved."), 30000);
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256),
+             QCryptographicHash::hash(data, QCryptographicHash::Sha256));
+    QCOMPARE(filesIn(saved->path()), QStringList{QStringLiteral("report.bin")});
+}
+
+void WebPageTest::unfinishedDownloadLeavesNothing_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("cancelled in its window") << QStringLiteral("cancel");
+    QTest::newRow("the server drops the connection") << QStringLiteral("drop");
+    QTest::newRow("its progress window closed") << QStringLiteral("escape");
+    QTest::newRow("the window closes") << QStringLiteral("close");
+}
+
+void WebPageTest::unfinishedDownloadLeavesNothing()
+{
+    QFETCH(QString, ending);
+    const QByteArray data = someBytes(24 << 20);
+    server->addAttachment("/report", "report.bin", data, 128 << 10, 20,
+                          ending == QLatin1String("drop") ? 3 << 20 : -1);
+    server->addPage("/files", buttonPage("Files", "location.href='/report'"));
+    openAndWait("/files", "Files");
+    const QString target = saved->filePath(QStringLiteral("report.bin"));
+    saveAs(target);
+    clickPage();
+    QTRY_VERIFY_WITH_TIMEOUT(downloadWindow(), 15000);
+    // Under way: the engine writes into its partial file.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(DownloadManager::partialFilePath(target)).size() > 0, 15000);
+
+    if (ending == QLatin1String("cancel")) {
+        downloadWindow()->findChild<QPushButton *>("downloadButton")->click();
+        QTRY_VERIFY(downloadStatus().startsWith(QLatin1String("Cancelled")));
+    } else if (ending == QLatin1String("escape")) {
+        QPointer<QWidget> progress = downloadWindow();
+        QTest::keyClick(progress, Qt::Key_Escape);
+        QTRY_VERIFY(!progress);
+    } else if (ending == QLatin1String("drop")) {
+        QTRY_VERIFY_WITH_TIMEOUT(downloadStatus().startsWith(QLatin1String("The download failed")),
+                                 15000);
+    } else {
+        window->close();
+        window.reset();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(filesIn(saved->path()), QStringList(), 5000);
+    QTest::qWait(500);
+    QCOMPARE(filesIn(saved->path()), QStringList());
+}
+
+void WebPageTest::existingFileIsReplacedOnlyWhenAsked()
+{
+    server->addAttachment("/report", "report.bin", "new content");
+    server->addPage("/files", buttonPage("Files", "location.href='/report'"));
+    openAndWait("/files", "Files");
+    const QString target = saved->filePath(QStringLiteral("report.bin"));
+    QFile existing(target);
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.write("the person's own");
+    existing.close();
+
+    // Not replaced: the dialog asks, No goes back to it, and Cancel there saves nothing.
+    saveAs(target);
+    answers.answerNext([](QWidget *box) { press(box, QDialogButtonBox::No); });
+    answers.answerNext([](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->reject(); });
+    clickPage();
+    QTRY_COMPARE_WITH_TIMEOUT(answers.unanswered(), 0, 15000);
+    QVERIFY(answers.dismissed().value(1).contains(QLatin1String("already exists")));
+    QTest::qWait(500);
+    QVERIFY(!downloadWindow());
+    QVERIFY(existing.open(QIODevice::ReadOnly));
+    QCOMPARE(existing.readAll(), QByteArray("the person's own"));
+    existing.close();
+
+    // Replaced when the person says so.
+    saveAs(target);
+    answers.answerNext([](QWidget *box) { press(box, QDialogButtonBox::Yes); });
+    clickPage();
+    QTRY_COMPARE_WITH_TIMEOUT(downloadStatus(), QStringLiteral("Saved."), 15000);
+    QVERIFY(existing.open(QIODevice::ReadOnly));
+    QCOMPARE(existing.readAll(), QByteArray("new content"));
+}
+
+void WebPageTest::signIn_data()
+{
+    QTest::addColumn<bool>("proxy");
+    QTest::addColumn<bool>("signsIn");
+    // The engine keeps a sign-in for the rest of the run: cancelled first.
+    QTest::newRow("server, cancelled") << false << false;
+    QTest::newRow("server, signed in") << false << true;
+    QTest::newRow("proxy, cancelled") << true << false;
+    QTest::newRow("proxy, signed in") << true << true;
+}
+
+void WebPageTest::signIn()
+{
+    QFETCH(bool, proxy);
+    QFETCH(bool, signsIn);
+    LoopbackServer::Response members;
+    members.body = "<title>Members</title><p>welcome</p>";
+    members.basicCredentials = "ann:s3cret word";
+    members.realm = proxy ? "Proxy of the test" : "Members' area";
+    members.asProxy = proxy;
+    // Through the proxy, the request names the whole address.
+    const QByteArray path = proxy ? "http://members.test/" : "/members";
+    std::unique_ptr<LoopbackServer> proxyServer;
+    LoopbackServer *answering = server.get();
+    if (proxy) {
+        proxyServer = std::make_unique<LoopbackServer>(nullptr, proxyPort);
+        QVERIFY(proxyServer->isListening());
+        answering = proxyServer.get();
+    }
+    answering->addResponse(path, members);
+
+    answers.answerNext([this, proxy, signsIn](QWidget *dialog) {
+        auto *signIn = qobject_cast<SignInDialog *>(dialog);
+        QVERIFY(signIn);
+        QCOMPARE(signIn->parentWidget(), window.get());
+        QCOMPARE(signIn->findChild<QLabel *>("signInQuestion")->text(),
+                 SignInDialog::question("127.0.0.1", proxy ? "Proxy of the test" : "Members' area",
+                                        proxy));
+        if (!signsIn) {
+            signIn->reject();
+            return;
+        }
+        signIn->findChild<QLineEdit *>("userName")->setText("ann");
+        signIn->findChild<QLineEdit *>("password")->setText("s3cret word");
+        signIn->accept();
+    });
+    open(proxy ? QString::fromLatin1(path) : server->url(path));
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(),
+                              signsIn ? QStringLiteral("Members") : QStringLiteral("Not signed in"),
+                              15000);
+    QCOMPARE(answers.unanswered(), 0);
+    QCOMPARE(answering->requests(path), signsIn ? 2 : 1);
+}
+
+void WebPageTest::unverifiedCertificateIsRefusedAndNamed()
+{
+    QTemporaryDir keys;
+    const QString certificatePath = keys.filePath("certificate.pem");
+    const QString keyPath = keys.filePath("key.pem");
+    QProcess openssl;
+    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
+                              "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                              "-keyout", keyPath, "-out", certificatePath});
+    QVERIFY(openssl.waitForFinished(30000));
+    QCOMPARE(openssl.exitCode(), 0);
+    QFile certificateFile(certificatePath);
+    QFile keyFile(keyPath);
+    QVERIFY(certificateFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+    LoopbackServer secure;
+    secure.useTls(QSslCertificate(&certificateFile), QSslKey(&keyFile, QSsl::Rsa));
+    secure.addTitledPage("/secret", "Unverified page");
+
+    open(secure.url("/secret"));
+    QTRY_COMPARE_WITH_TIMEOUT(answers.dismissed().size(), 1, 15000);
+    const QString refusal = answers.dismissed().constFirst();
+    QVERIFY2(refusal.contains(QLatin1String("127.0.0.1")), qPrintable(refusal));
+    QVERIFY2(refusal.contains(QLatin1String("not loaded")), qPrintable(refusal));
+    QTest::qWait(500);
+    QVERIFY(window->windowTitle() != QLatin1String("Unverified page"));
+    QCOMPARE(secure.requests("/secret"), 0);
+
+    // A page of its own that only borrows from the unverified host gets no such message: the
+    // borrowed parts are left out, as in other browsers.
+    server->addTitledPage("/borrows", "Borrows",
+                          "<img src='" + secure.url("/a.png").toUtf8() + "'><img src='" +
+                              secure.url("/b.png").toUtf8() + "'><iframe src='" +
+                              secure.url("/secret").toUtf8() + "'></iframe>");
+    open(server->url("/borrows"));
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Borrows"), 15000);
+    QTest::qWait(1000);
+    QCOMPARE(answers.dismissed().size(), 1);
+}
+
+void WebPageTest::pageDialogsAnswerThePage_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("alert") << QByteArray("alert('Hello <b>there</b>'); document.title = 'after'")
+                           << true << QString("Hello <b>there</b>") << QString("after");
+    QTest::newRow("confirm, OK") << QByteArray("document.title = confirm('Sure?')") << true
+                                 << QString("Sure?") << QString("true");
+    QTest::newRow("confirm, Cancel") << QByteArray("document.title = confirm('Sure?')") << false
+                                     << QString("Sure?") << QString("false");
+    QTest::newRow("prompt, OK") << QByteArray("document.title = prompt('Name?', 'Ann')") << true
+                                << QString("Name?") << QString("Ann, typed");
+    QTest::newRow("prompt, Cancel") << QByteArray("document.title = prompt('Name?', 'Ann')")
+                                    << false << QString("Name?") << QString("null");
+}
+
+void WebPageTest::pageDialogsAnswerThePage()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(bool, accept);
+    QFETCH(QString, shown);
+    QFETCH(QString, title);
+    server->addPage("/asks", buttonPage("Asks", script));
+    openAndWait("/asks", "Asks");
+    answers.answerNext([this, accept](QWidget *dialog) {
+        QCOMPARE(dialog->parentWidget(), window.get());
+        QVERIFY(qobject_cast<QDialog *>(dialog)->isModal());
+        if (auto *value = dialog->findChild<QLineEdit *>())
+            value->setText(value->text() + ", typed");
+        press(dialog, accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+    });
+    clickPage();
+    QTRY_COMPARE_WITH_TIMEOUT(pageTitle(), title, 15000);
+    QVERIFY(answers.dismissed().constFirst().startsWith(shown));
+}
+
+void WebPageTest::pageDialogsCanBeStopped()
+{
+    server->addPage("/nagging", buttonPage("Nagging",
+                                           "for (let i = 0; i < 1000; ++i) alert('again ' + i);"
+                                           "document.title = 'Let go';",
+                                           "<script>addEventListener('beforeunload', e => {"
+                                           "e.preventDefault(); e.returnValue = ''; })</script>"));
+    openAndWait("/nagging", "Nagging");
+    answers.answerNext([](QWidget *dialog) { press(dialog, QDialogButtonBox::Ok); });
+    answers.answerNext([](QWidget *dialog) {
+        dialog->findChild<QCheckBox *>()->setChecked(true);
+        press(dialog, QDialogButtonBox::Ok);
+    });
+    clickPage();
+    QTRY_COMPARE_WITH_TIMEOUT(pageTitle(), QStringLiteral("Let go"), 15000);
+    QCOMPARE(answers.dismissed(), QStringList({"again 0", "again 1"}));
+    // Its leave-page question is not asked either; a new page may open dialogs again.
+    server->addPage("/polite", buttonPage("Polite", "alert('once'); document.title = 'Done'"));
+    openAndWait("/polite", "Polite");
+    clickPage();
+    QTRY_COMPARE_WITH_TIMEOUT(pageTitle(), QStringLiteral("Done"), 15000);
+    QCOMPARE(answers.dismissed().last(), QStringLiteral("once"));
+}
+
+void WebPageTest::leavePageQuestion()
+{
+    server->addPage("/unsaved", buttonPage("Unsaved", "document.title = 'Edited'",
+                                           "<script>addEventListener('beforeunload', e => {"
+                                           "e.preventDefault(); e.returnValue = ''; })</script>"));
+    server->addTitledPage("/elsewhere", "Elsewhere");
+    openAndWait("/unsaved", "Unsaved");
+    clickPage();
+    QTRY_COMPARE_WITH_TIMEOUT(pageTitle(), QStringLiteral("Edited"), 15000);
+
+    // Another address: the page asks, and staying keeps it.
+    answers.answerNext([this](QWidget *dialog) {
+        QCOMPARE(dialog->parentWidget(), window.get());
+        press(dialog, QDialogButtonBox::Cancel);
+    });
+    open(server->url("/elsewhere"));
+    QTRY_COMPARE_WITH_TIMEOUT(answers.unanswered(), 0, 15000);
+    QTest::qWait(500);
+    QCOMPARE(server->requests("/elsewhere"), 0);
+    answers.answerNext([](QWidget *dialog) { press(dialog, QDialogButtonBox::Ok); });
+    open(server->url("/elsewhere"));
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Elsewhere"), 15000);
+
+    // Closing the window asks nothing.
+    openAndWait("/unsaved", "Unsaved");
+    clickPage();
+    QTRY_COMPARE_WITH_TIMEOUT(pageTitle(), QStringLiteral("Edited"), 15000);
+    const int asked = answers.dismissed().size();
+    QVERIFY(window->close());
+    window.reset();
+    QTest::qWait(500);
+    QCOMPARE(answers.dismissed().size(), asked);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void WebPageTest::permissionsAreRefusedAtOnce()
+{
+    // Each request settles; the page lists how.
+    server->addPage(
+        "/wants",
+        buttonPage("Wants", "ask()",
+                   "<script>"
+                   "const settle = (name, p) => p.then(() => name + ' granted', "
+                   "    e => name + ' refused');"
+                   "function ask() { Promise.all(["
+                   "  settle('location', new Promise((ok, no) => "
+                   "      navigator.geolocation.getCurrentPosition(ok, no))),"
+                   "  settle('notifications', Notification.requestPermission().then("
+                   "      p => p === 'granted' ? p : Promise.reject(p))),"
+                   "  settle('camera', navigator.mediaDevices.getUserMedia({video: true})),"
+                   "  settle('microphone', navigator.mediaDevices.getUserMedia({audio: true})),"
+                   "  settle('screen', navigator.mediaDevices.getDisplayMedia({video: true})),"
+                   "  settle('clipboard', navigator.clipboard.readText()),"
+                   "]).then(results => document.title = results.join(', ')); }"
+                   "</script>"));
+    openAndWait("/wants", "Wants");
+    QElapsedTimer clock;
+    clock.start();
+    clickPage();
+    QTRY_COMPARE_WITH_TIMEOUT(pageTitle(),
+                              QStringLiteral("location refused, notifications refused, camera "
+                                             "refused, microphone refused, screen refused, "
+                                             "clipboard refused"),
+                              10000);
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(answers.dismissed(), QStringList());
+}
+
+void WebPageTest::fullScreenAndBack()
+{
+    server->addPage("/video", buttonPage("Video", "document.documentElement.requestFullscreen()"
+                                                  ".then(() => document.title = 'Full')"));
+    openAndWait("/video", "Video");
+    const QRect before = window->geometry();
+    const Qt::WindowStates states = window->windowState();
+    QWebEngineView *view = engineView();
+    clickPage();
+    QTRY_COMPARE_WITH_TIMEOUT(pageTitle(), QStringLiteral("Full"), 15000);
+    auto *fullScreen = window->findChild<QWidget *>("fullScreenWindow");
+    QVERIFY(fullScreen);
+    QTRY_VERIFY(fullScreen->isFullScreen() && fullScreen->isVisible());
+    QCOMPARE(view->window(), fullScreen);
+    QCOMPARE(view->size(), fullScreen->size());
+
+    QTest::keyClick(view->focusProxy() ? view->focusProxy() : view, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->findChild<QWidget *>("fullScreenWindow"), 5000);
+    QCOMPARE(view->window(), window.get());
+    QVERIFY(window->findChild<WebView *>("brwWebBrowser")->isAncestorOf(view));
+    QCOMPARE(window->windowState(), states);
+    QCOMPARE(window->geometry(), before);
+    bool inFullScreen = true;
+    view->page()->runJavaScript(QStringLiteral("document.fullscreenElement !== null"),
+                                [&inFullScreen](const QVariant &v) { inFullScreen = v.toBool(); });
+    QTRY_VERIFY(!inFullScreen);
+
+    // The window closed while the page is full screen takes the full-screen window with it.
+    clickPage();
+    QTRY_VERIFY_WITH_TIMEOUT(window->findChild<QWidget *>("fullScreenWindow"), 15000);
+    QPointer<QWidget> again = window->findChild<QWidget *>("fullScreenWindow");
+    QVERIFY(window->close());
+    window.reset();
+    QVERIFY(!again);
+}
+
+void WebPageTest::chosenFileReachesThePage()
+{
+    const QString chosen = saved->filePath(QStringLiteral("letter.txt"));
+    QFile file(chosen);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Dear reader");
+    file.close();
+    server->addPage("/upload",
+                    "<!DOCTYPE html><title>Upload</title><style>html,body{margin:0;height:100%}"
+                    "input{display:block;width:100%;height:100%}</style><input type=file "
+                    "onchange=\"this.files[0].text().then(t => document.title = "
+                    "this.files[0].name + ': ' + t)\">");
+    openAndWait("/upload", "Upload");
+    answers.answerNext([this, chosen](QWidget *dialog) {
+        auto *fileDialog = qobject_cast<QFileDialog *>(dialog);
+        QVERIFY(fileDialog);
+        QCOMPARE(fileDialog->parentWidget(), window.get());
+        QCOMPARE(fileDialog->fileMode(), QFileDialog::ExistingFile);
+        // Typed, as a person may: the dialog's list fills in the background.
+        fileDialog->findChild<QLineEdit *>("fileNameEdit")->setText(chosen);
+        static_cast<QDialog *>(fileDialog)->accept();
+    });
+    clickPage();
+    QTRY_COMPARE_WITH_TIMEOUT(pageTitle(), QStringLiteral("letter.txt: Dear reader"), 15000);
+    // The dialog kept its state with the program, not in the person's settings.
+    const QString dialogState = QSettings(QSettings::UserScope, "QtProject").fileName();
+    QVERIFY2(QFileInfo::exists(dialogState), qPrintable(dialogState));
+    QVERIFY2(!dialogState.startsWith(QDir::homePath()), qPrintable(dialogState));
+}
+
+void WebPageTest::otherSchemesAreAskedAbout()
+{
+    server->addPage("/mail", buttonPage("Mail", "location.href = 'pavlontest:hello?to=ann'",
+                                        "<script>setTimeout(() => location.href = "
+                                        "'pavlontest:unasked', 10)</script>"));
+    openAndWait("/mail", "Mail");
+    QCOMPARE(answers.dismissed(), QStringList());
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    answers.answerNext([&defaultButton](QWidget *dialog) {
+        auto *box = qobject_cast<QMessageBox *>(dialog);
+        QVERIFY(box);
+        defaultButton = box->standardButton(box->defaultButton());
+        press(box, QDialogButtonBox::No);
+    });
+    clickPage();
+    QTRY_COMPARE_WITH_TIMEOUT(answers.unanswered(), 0, 15000);
+    QCOMPARE(answers.dismissed().size(), 1);
+    QVERIFY2(answers.dismissed().constFirst().contains(QLatin1String("\"pavlontest:\"")),
+             qPrintable(answers.dismissed().constFirst()));
+    QCOMPARE(defaultButton, QMessageBox::No);
+    QTest::qWait(300);
+    QCOMPARE(answers.dismissed().size(), 1);
+
+    // Typed into the address box, such a link is asked about as well.
+    answers.answerNext([](QWidget *dialog) { press(dialog, QDialogButtonBox::No); });
+    open(QStringLiteral("mailto:ann@example.com"));
+    QTRY_COMPARE_WITH_TIMEOUT(answers.unanswered(), 0, 15000);
+    QVERIFY(answers.dismissed().constLast().contains(QLatin1String("\"mailto:\"")));
+}
+
+void WebPageTest::endedPageComesBackOnRefresh()
+{
+    server->addTitledPage("/alive", "Alive");
+    openAndWait("/alive", "Alive");
+    const qint64 pid = engineView()->page()->renderProcessPid();
+    QVERIFY(pid > 0);
+    QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+    QLabel *notice = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (notice = window->findChild<QLabel *>("pageEndedNotice")) && notice->isVisible(), 15000);
+    QVERIFY(notice->text().contains(QLatin1String("Refresh")));
+    QCOMPARE(notice->size(), window->findChild<WebView *>("brwWebBrowser")->size());
+
+    auto *toolBar = window->findChild<QToolBar *>("tbToolBar");
+    window->setWindowTitle(QStringLiteral("changed by the test"));
+    QTest::mouseClick(toolBar->widgetForAction(toolBar->findChild<QAction *>("Refresh")),
+                      Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Alive"), 15000);
+    QCOMPARE(server->requests("/alive"), 2);
+    QVERIFY(!window->findChild<QLabel *>("pageEndedNotice"));
+    QVERIFY(engineView()->page()->renderProcessPid() != pid);
+}
+
+void WebPageTest::pastedAddressWithBlanksLoads()
+{
+    server->addTitledPage("/find?q=two%20words", "Found");
+    open(server->url("/find?q=two words"));
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Found"), 15000);
+    QCOMPARE(server->requests("/find?q=two%20words"), 1);
+}
+
+int main(int argc, char *argv[])
+{
+    // A free loopback port for the proxy, which the engine must know before it starts.
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    ::getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length);
+    proxyPort = ntohs(address.sin_port);
+    ::close(probe);
+
+    // The engine as the program sets it up; every address that is not loopback goes to the
+    // test's proxy, which answers only what a test gives it.
+    std::vector<char *> arguments(argv, argv + argc);
+    char engineArguments[] = "--webEngineArgs";
+    QByteArray proxy = "--proxy-server=127.0.0.1:" + QByteArray::number(proxyPort);
+    arguments.insert(arguments.end(), {engineArguments, proxy.data()});
+    EngineSetup engine(int(arguments.size()), arguments.data());
+    QApplication app(engine.argc(), engine.argv());
+    engine.completeWithApplication();
+    WebPageTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_webpage.moc"
