@@ -1,9 +1,10 @@
 #include "Application.h"
+#include "EngineLoader.h"
 #include "EngineSetup.h"
-#include "EngineWebView.h"
 #include "QuitSignals.h"
 #include "StartEnvironment.h"
 #include "Starter.h"
+#include "StartingWebView.h"
 #include "om.h"
 
 namespace {
@@ -17,10 +18,14 @@ int run(int argc, char *argv[], QuitSignals &quitSignals)
     app.setWindowIcon(om::programIcon());
     // Its windows belong to the installed desktop entry, PAVLON_APP_ID.desktop.
     app.setDesktopFileName(QStringLiteral(PAVLON_APP_ID));
-    engine.completeWithApplication();
     quitSignals.watch();
 
-    (new Starter([] { return new EngineWebView; }))->Load();
+    // The window is on the screen before the engine starts; its web view starts the engine.
+    const auto drawing = engine.webViewDrawsWithOpenGL() ? StartingWebView::Drawing::OpenGL
+                                                         : StartingWebView::Drawing::Raster;
+    (new Starter([&engine, drawing] {
+        return new StartingWebView([&engine] { return EngineLoader::start(engine); }, drawing);
+    }))->Load();
     const int status = app.exec();
 
     // Unload the windows that are still waiting to go, so that the engine shuts its helper

@@ -42,11 +42,14 @@ extern char **environ;
 
 namespace {
 
+// What the first call to copy() copies: the environment, unless told otherwise.
+char *const *source = nullptr;
+
 struct Copy
 {
     Copy()
     {
-        for (char **variable = environ; variable && *variable; ++variable)
+        for (char *const *variable = source ? source : environ; variable && *variable; ++variable)
             strings.emplace_back(*variable);
         for (std::string &variable : strings)
             pointers.push_back(variable.data());
@@ -68,6 +71,13 @@ const Copy &copy()
 char *const *StartEnvironment::variables()
 {
     return copy().pointers.data();
+}
+
+void StartEnvironment::capture(char *const *variables)
+{
+    source = variables;
+    copy();
+    source = nullptr;
 }
 
 #endif

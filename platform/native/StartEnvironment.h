@@ -18,5 +18,8 @@ public:
 #else
     // The copy as NAME=value strings ending in a null pointer, for posix_spawn.
     static char *const *variables();
+    // Copies these variables in place of the environment: a module of the program, which has
+    // a copy of this class of its own, takes the program's copy with it.
+    static void capture(char *const *variables);
 #endif
 };

@@ -4,10 +4,11 @@
 # Info. The fixture notes what it got. It must hold no open descriptor but standard input,
 # output and error, and exactly the environment the program was started with, although the
 # program has changed its own by then (as root, the engine's sandbox switch among them).
-# Usage: started_tool_starts_clean.sh PAVLON FIXTURE
+# Usage: started_tool_starts_clean.sh PAVLON FIXTURE ENGINE_MODULE
 set -euo pipefail
 pavlon="$1"
 fixture="$2"
+module="$3"
 work="$(mktemp -d)"
 source "$(dirname "$0")/../support/display.sh"
 pavlon_pid=""
@@ -24,6 +25,10 @@ fail() {
 # its own, where it notes what it got.
 mkdir -p "$work/prefix/bin" "$work/prefix/share/pavlon" "$work/tool"
 cp "$pavlon" "$work/prefix/bin/pavlon"
+# Its engine's module where the program loads it from, as the build tree has it.
+module_place="$(realpath --relative-to="$(dirname "$pavlon")" "$module")"
+mkdir -p "$(dirname "$work/prefix/bin/$module_place")"
+cp "$module" "$work/prefix/bin/$module_place"
 cp "$fixture" "$work/tool/sysinfo"
 printf 'Windows Registry Editor Version 5.00\r\n\r\n%s\r\n"PATH"="%s"\r\n' \
     '[HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Shared Tools\MSINFO]' "$work/tool/sysinfo" \

@@ -9,10 +9,11 @@
 # writes: its certificate store, ~/.pki/nssdb, after the first https page. The runtime folder
 # holds only the session bus's socket, which belongs to the session. No process of a run may be
 # left but the System Info tool, which the program starts and does not watch.
-# Usage: nothing_written.sh PAVLON SYSINFO_FIXTURE
+# Usage: nothing_written.sh PAVLON SYSINFO_FIXTURE ENGINE_MODULE
 set -euo pipefail
 pavlon="$1"
 fixture="$2"
+module="$3"
 work="$(mktemp -d)"
 source "$(dirname "$0")/../support/display.sh"
 server_pid="" pavlon_pid=""
@@ -30,6 +31,10 @@ fail() {
 # tool; the tool notes beside itself that it ran.
 mkdir -p "$work/prefix/bin" "$work/prefix/share/pavlon" "$work/tool"
 cp "$pavlon" "$work/prefix/bin/pavlon"
+# Its engine's module where the program loads it from, as the build tree has it.
+module_place="$(realpath --relative-to="$(dirname "$pavlon")" "$module")"
+mkdir -p "$(dirname "$work/prefix/bin/$module_place")"
+cp "$module" "$work/prefix/bin/$module_place"
 program="$work/prefix/bin/pavlon"
 cp "$fixture" "$work/tool/sysinfo"
 printf 'Windows Registry Editor Version 5.00\r\n\r\n%s\r\n"PATH"="%s"\r\n' \

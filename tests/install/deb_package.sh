@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Debian package with CPack and checks it: its files, that it depends directly on
-# the package of every library the program links and of every file the engine and the toolkit
-# load at run time, that each dependency names a real package in a version that satisfies it,
-# and that the program unpacked from it into a scratch root comes up in a desktop session,
-# belongs to its desktop entry and reads its hive there: System Info starts the tool that the
-# hive names. What the program loads at run time is read from the running program itself.
+# the package of every library the program and its engine module link and of every file the
+# engine and the toolkit load at run time, that each dependency names a real package in a
+# version that satisfies it, and that the program unpacked from it into a scratch root comes
+# up in a desktop session, belongs to its desktop entry and reads its hive there: System Info
+# starts the tool that the hive names. What the program loads at run time is read from the
+# running program itself.
 # Usage: deb_package.sh BUILD EXPECTED_FILES APP_ID
 set -euo pipefail
 build="$1" expected="$2" id="$3"
@@ -61,11 +62,15 @@ owner_is_a_dependency() {
     [ -n "$owner" ] || fail "no package here holds $what ($path)"
     depends_on "$owner" || fail "$what comes with $owner, which the package does not depend on"
 }
-# The libraries that the program links by name.
-for library in $(objdump -p "$program" | awk '/NEEDED/ { print $2 }'); do
-    path="$(ldd "$program" | awk -v lib="$library" '$1 == lib { print $3 }')"
-    [ -n "$path" ] || fail "$library does not resolve"
-    owner_is_a_dependency "$library" "$path"
+# The libraries that the program and the engine's module, which it loads, link by name.
+module="$(echo "$root"/usr/lib*/pavlon/pavlon-engine.so)"
+[ -f "$module" ] || fail "the package holds no engine module beside the program"
+for linked in "$program" "$module"; do
+    for library in $(objdump -p "$linked" | awk '/NEEDED/ { print $2 }'); do
+        path="$(ldd "$linked" | awk -v lib="$library" '$1 == lib { print $3 }')"
+        [ -n "$path" ] || fail "$library does not resolve"
+        owner_is_a_dependency "$library" "$path"
+    done
 done
 
 # The program from the scratch root: its hive there names a tool that leaves a mark.

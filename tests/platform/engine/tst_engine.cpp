@@ -2,10 +2,12 @@
 #include "EngineWebView.h"
 #include "LoopbackServer.h"
 #include "Pavlon.h"
+#include "StartingWebView.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 #include <QToolBar>
 #include <QWebEngineView>
@@ -24,6 +26,7 @@ private slots:
     void webViewHoldsTheFocusAtFirst();
     void webViewLoadsAPageAndReadsItsTitle();
     void enterLoadsTheTypedAddress();
+    void enterBeforeTheEngineViewIsThereLoads();
     void backAndForward();
     void backWithNoEarlierPageIsIgnored();
     void refreshAsksTheServerAgain();
@@ -79,6 +82,8 @@ void EngineTest::webViewHoldsTheFocusAtFirst()
 void EngineTest::webViewLoadsAPageAndReadsItsTitle()
 {
     EngineWebView view;
+    // No name before the first page, as the window's stand-in for it says.
+    QVERIFY(view.LocationName().isEmpty());
     QSignalSpy completed(&view, &WebView::DownloadComplete);
     view.Navigate(server.url("/one"));
     QVERIFY(view.Busy());
@@ -94,6 +99,24 @@ void EngineTest::enterLoadsTheTypedAddress()
     // The end of the load may set the title a tick before the watch sees it.
     QTRY_VERIFY(!watching());
     QCOMPARE(status(), Pavlon::idleStatusText());
+}
+
+void EngineTest::enterBeforeTheEngineViewIsThereLoads()
+{
+    // As the program opens its window: the engine's view comes once the window is drawn.
+    QPointer<WebView> engineView;
+    Pavlon early(new StartingWebView([&engineView] { return engineView = new EngineWebView; }));
+    early.setAttribute(Qt::WA_DeleteOnClose, false);
+    early.show();
+    QComboBox *edit = early.findChild<QComboBox *>("cboAddress");
+    edit->clearEditText();
+    QTest::keyClicks(edit, server.url("/one"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(!engineView);
+
+    QTRY_COMPARE_WITH_TIMEOUT(early.windowTitle(), QStringLiteral("Page One"), 15000);
+    QVERIFY(engineView);
+    QTRY_VERIFY(!early.findChild<QTimer *>("timTimer")->isActive());
 }
 
 void EngineTest::backAndForward()

@@ -24,6 +24,8 @@ private slots:
     void prefersX11();
     void chooseDrawingPath_data();
     void chooseDrawingPath();
+    void offersGpuOpenGL_data();
+    void offersGpuOpenGL();
     void applicationGetsTheEngineSwitches();
     void sandboxOffOnlyForRoot_data();
     void sandboxOffOnlyForRoot();
@@ -164,6 +166,26 @@ void EngineSetupTest::chooseDrawingPath()
     QFETCH(OpenGLRenderer, renderer);
     QFETCH(DrawingPath, path);
     QCOMPARE(EngineSetup::chooseDrawingPath(userChose, platform, renderer), path);
+}
+
+void EngineSetupTest::offersGpuOpenGL_data()
+{
+    QTest::addColumn<QByteArrayList>("extensions");
+    QTest::addColumn<bool>("gpu");
+
+    QTest::newRow("Mesa on a GPU") << words("GLX DRI3 DRI2") << true;
+    QTest::newRow("Mesa on a GPU, DRI2 only") << words("GLX DRI2") << true;
+    QTest::newRow("NVIDIA's driver") << words("GLX NV-GLX") << true;
+    QTest::newRow("Xvfb, Xvnc, XWayland without a GPU") << words("GLX") << false;
+    QTest::newRow("no OpenGL at all") << words("DRI3") << false;
+    QTest::newRow("nothing") << QByteArrayList() << false;
+}
+
+void EngineSetupTest::offersGpuOpenGL()
+{
+    QFETCH(QByteArrayList, extensions);
+    QFETCH(bool, gpu);
+    QCOMPARE(EngineSetup::offersGpuOpenGL(extensions), gpu);
 }
 
 void EngineSetupTest::applicationGetsTheEngineSwitches()

@@ -1,0 +1,15 @@
+#pragma once
+
+class EngineSetup;
+class WebView;
+
+// The engine's libraries take longer to load than the program's window takes to appear, so
+// the program loads them only once the window is on the screen: they come with the engine's
+// module, beside the program (<prefix>/lib/pavlon, as the build tree has it too).
+namespace EngineLoader {
+
+// Loads the module, starts the engine as the set-up says and makes the engine's web view.
+// Throws PlatformError if the module cannot be loaded.
+WebView *start(EngineSetup &engine);
+
+} // namespace EngineLoader
