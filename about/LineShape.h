@@ -16,9 +16,6 @@ public:
     // Ends and height in twips, from the parent's top-left corner.
     void setEnds(double left, double right, double top);
 
-    QColor color() const { return m_color; }
-    int borderWidth() const { return m_borderWidth; }
-
 protected:
     void paintEvent(QPaintEvent *event) override;
 

@@ -1,6 +1,6 @@
 #include "SysInfoLauncher.h"
 
-#include "FileTest.h"
+#include "FileLookup.h"
 #include "KeyValueReader.h"
 #include "MessageBoxService.h"
 #include "ProgramStart.h"
@@ -19,10 +19,10 @@ const char16_t toolFileName[] = u"\\MSINFO32.EXE";
 
 } // namespace
 
-SysInfoLauncher::SysInfoLauncher(RegistryRoutines &registry, FileTest &fileTest,
+SysInfoLauncher::SysInfoLauncher(RegistryRoutines &registry, FileLookup &fileLookup,
                                  ProgramStart &programStart, MessageBoxService &messageBox)
     : m_registry(registry)
-    , m_fileTest(fileTest)
+    , m_fileLookup(fileLookup)
     , m_programStart(programStart)
     , m_messageBox(messageBox)
 {}
@@ -33,7 +33,7 @@ void SysInfoLauncher::StartSysInfo()
         if (startTool())
             return;
     } catch (...) {
-        // A registry value without data, a file test or a start that fails: all of them
+        // A registry value without data, a file lookup or a start that fails: all of them
         // leave the user with the same message.
     }
     m_messageBox.show(unavailableMessage, MessageBoxService::OkOnly);
@@ -48,7 +48,7 @@ bool SysInfoLauncher::startTool()
             return false;
         // The directory and the file name meet as they are, even where that doubles a
         // backslash.
-        if (m_fileTest.matchingFile(SysInfoPath + toolFileName, FileTest::NormalFiles).empty())
+        if (m_fileLookup.matchingFile(SysInfoPath + toolFileName, FileLookup::NormalFiles).empty())
             return false;
         SysInfoPath += toolFileName;
     }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-class FileTest;
+class FileLookup;
 class MessageBoxService;
 class ProgramStart;
 class RegistryRoutines;
@@ -13,7 +13,7 @@ class RegistryRoutines;
 class SysInfoLauncher
 {
 public:
-    SysInfoLauncher(RegistryRoutines &registry, FileTest &fileTest, ProgramStart &programStart,
+    SysInfoLauncher(RegistryRoutines &registry, FileLookup &fileLookup, ProgramStart &programStart,
                     MessageBoxService &messageBox);
 
     // Every failure on the way ends in the one message; nothing reaches the caller.
@@ -27,7 +27,7 @@ private:
     bool lookUp(const std::u16string &key, const std::u16string &value, std::u16string &text);
 
     RegistryRoutines &m_registry;
-    FileTest &m_fileTest;
+    FileLookup &m_fileLookup;
     ProgramStart &m_programStart;
     MessageBoxService &m_messageBox;
 };

@@ -5,7 +5,7 @@
 #include "FontChoice.h"
 #include "KeyValueReader.h"
 #include "LineShape.h"
-#include "LocalFileTest.h"
+#include "LocalFileLookup.h"
 #include "MachineRegistry.h"
 #include "SysInfoLauncher.h"
 #include "ToolkitMessageBox.h"
@@ -52,7 +52,7 @@ struct om::SystemServices
     {}
 
     MachineRegistry registry;
-    LocalFileTest fileTest;
+    LocalFileLookup fileLookup;
     DetachedProgramStart programStart;
     ToolkitMessageBox messageBox;
 };
@@ -62,17 +62,17 @@ om::om(QWidget *owner)
 {}
 
 om::om(QWidget *owner, std::unique_ptr<SystemServices> services)
-    : om(owner, services->registry, services->fileTest, services->programStart,
+    : om(owner, services->registry, services->fileLookup, services->programStart,
          services->messageBox)
 {
     m_ownServices = std::move(services);
 }
 
-om::om(QWidget *owner, RegistryRoutines &registry, FileTest &fileTest, ProgramStart &programStart,
-       MessageBoxService &messageBox)
+om::om(QWidget *owner, RegistryRoutines &registry, FileLookup &fileLookup,
+       ProgramStart &programStart, MessageBoxService &messageBox)
     : QDialog(owner)
     , m_registry(&registry)
-    , m_fileTest(&fileTest)
+    , m_fileLookup(&fileLookup)
     , m_programStart(&programStart)
     , m_messageBox(&messageBox)
 {
@@ -232,7 +232,7 @@ void om::cmdSysInfo_Click()
 
 void om::StartSysInfo()
 {
-    SysInfoLauncher(*m_registry, *m_fileTest, *m_programStart, *m_messageBox).StartSysInfo();
+    SysInfoLauncher(*m_registry, *m_fileLookup, *m_programStart, *m_messageBox).StartSysInfo();
 }
 
 bool om::GetKeyValue(qint32 KeyRoot, QString &KeyName, QString &SubKeyRef, QString &KeyVal)

@@ -6,7 +6,7 @@
 #include <array>
 #include <memory>
 
-class FileTest;
+class FileLookup;
 class LineShape;
 class MessageBoxService;
 class ProgramStart;
@@ -26,8 +26,8 @@ public:
     explicit om(QWidget *owner);
     // For hosts and tests that supply the registry and the system's services; they must
     // outlive the dialog.
-    om(QWidget *owner, RegistryRoutines &registry, FileTest &fileTest, ProgramStart &programStart,
-       MessageBoxService &messageBox);
+    om(QWidget *owner, RegistryRoutines &registry, FileLookup &fileLookup,
+       ProgramStart &programStart, MessageBoxService &messageBox);
     ~om() override;
 
     // Starts the system information tool or says that it is unavailable.
@@ -70,7 +70,7 @@ private:
     QLabel *lblDisclaimer;
 
     RegistryRoutines *m_registry;
-    FileTest *m_fileTest;
+    FileLookup *m_fileLookup;
     ProgramStart *m_programStart;
     MessageBoxService *m_messageBox;
     std::unique_ptr<SystemServices> m_ownServices;

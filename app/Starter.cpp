@@ -20,7 +20,7 @@ void Starter::Load()
 void Starter::Form_Load()
 {
     auto *browser = new Pavlon(m_createWebView());
-    browser->Show();
+    browser->show();
     // Never shown, so closing unloads it without anything reaching the screen.
     close();
 }

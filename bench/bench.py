@@ -17,7 +17,8 @@ takes about a quarter of an hour on 2 cores. The configurations:
               own switch for it (QSG_RHI_BACKEND=opengl), the bare window with an OpenGL view
   long-day    Pavlon visits 200 pages in one run, as root under openbox
 
-Standard library only; see runs.py for what a run measures and how.
+The standard library and python-xlib (Debian's python3-xlib, for the X server's events); see
+runs.py for what a run measures and how.
 """
 
 import argparse

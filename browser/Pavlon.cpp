@@ -249,14 +249,14 @@ bool Pavlon::focusNextPrevChild(bool next)
     return true;
 }
 
-void Pavlon::Show()
+void Pavlon::setVisible(bool visible)
 {
-    if (m_loaded) {
-        show();
+    if (visible && !m_loaded) {
+        m_loaded = true;
+        Form_Load();
         return;
     }
-    m_loaded = true;
-    Form_Load();
+    QMainWindow::setVisible(visible);
 }
 
 void Pavlon::setClock(std::function<std::time_t()> clock)

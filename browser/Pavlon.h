@@ -26,13 +26,14 @@ public:
     // Takes ownership of the web view.
     explicit Pavlon(WebView *webView, QWidget *parent = nullptr);
 
-    // Loads the window on its first call (its Load handler shows it); later calls show it.
-    void Show();
-
     // Where the clock and date labels read the time; the system clock by default.
     void setClock(std::function<std::time_t()> clock);
 
     static QString idleStatusText();
+
+    // The first showing, whichever way it is asked for (show(), showNormal(), ...), loads the
+    // window: its Load handler runs inside that call and shows it maximized.
+    void setVisible(bool visible) override;
 
 private slots:
     void Form_Load();

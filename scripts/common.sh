@@ -18,12 +18,26 @@ ensure_packages() {
         fi
     done
     [ ${#missing[@]} -eq 0 ] && return 0
+    if ! command -v apt-get >/dev/null; then
+        echo "There is no apt-get here to install ${missing[*]}: install them by hand." >&2
+        exit 1
+    fi
     echo "Installing: ${missing[*]}"
-    local sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq \
-        "${missing[@]}" >/dev/null
+    as_root apt-get update -qq
+    # Through env, as sudo keeps no variable of the caller's.
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+# Runs a command as root: as it is when root already, else through sudo.
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null; then
+        sudo "$@"
+    else
+        echo "Running '$*' needs root, and there is no sudo here: run this as root." >&2
+        exit 1
+    fi
 }
 
 # Configures and builds Pavlon in $BUILD: build_pavlon TYPE [-DOPTION=VALUE...] [TARGET...]

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ErrorPolicy.h"
-#include "FileTest.h"
+#include "FileLookup.h"
 #include "MessageBoxService.h"
 #include "ProgramStart.h"
 
@@ -9,11 +9,11 @@
 #include <QSet>
 #include <QStringList>
 
-// Stand-ins for the system's services that record what they are asked. The file test knows
+// Stand-ins for the system's services that record what they are asked. The file lookup knows
 // the files in `files`; the program start starts only the paths in `programs` and throws
 // PlatformError for any other, as a real start does for a path that names no program.
 
-class FakeFileTest : public FileTest
+class FakeFileLookup : public FileLookup
 {
 public:
     std::u16string matchingFile(const std::u16string &path, int attributes) override
@@ -21,7 +21,7 @@ public:
         asked.append(QString::fromStdU16String(path));
         filters.append(attributes);
         if (failing)
-            throw PlatformError("file test failed");
+            throw PlatformError("file lookup failed");
         return files.contains(QString::fromStdU16String(path)) ? u"MSINFO32.EXE" : u"";
     }
 

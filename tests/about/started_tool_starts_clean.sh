@@ -12,7 +12,7 @@ module="$3"
 work="$(mktemp -d)"
 source "$(dirname "$0")/../support/display.sh"
 pavlon_pid=""
-trap 'kill $pavlon_pid 2>/dev/null || true; touch "$work/tool/release"; sleep 0.1;
+trap 'set +e; stop_process "$pavlon_pid"; touch "$work/tool/release"; sleep 0.1;
     end_desktop_session; rm -rf "$work"' EXIT
 
 fail() {
@@ -42,20 +42,16 @@ QTWEBENGINE_CHROMIUM_FLAGS="--proxy-server=127.0.0.1:9" "$work/prefix/bin/pavlon
 pavlon_pid=$!
 
 wait_for_title() { wait_for_window "$1" || fail "no window titled '$1'"; }
-window="$(wait_for_title 'Quelmar - Pavlon Alpha II')"
+window="$(wait_for_title "$PAVLON_CAPTION")"
 xdotool windowfocus "$window"
 sleep 0.2
-xdotool key --clearmodifiers alt+a ctrl+a
-xdotool type --delay 5 "file://$work/page.html"
-xdotool key Return
+type_address "file://$work/page.html"
 window="$(wait_for_title 'Before System Info')"
 
 xdotool windowfocus "$window"
 sleep 0.2
-xdotool key --clearmodifiers alt+h
-sleep 0.3
-xdotool key a
-about="$(wait_for_title 'About Pavlon Alpha II')"
+open_about
+about="$(wait_for_title "$ABOUT_CAPTION")"
 xdotool windowfocus "$about"
 sleep 0.2
 xdotool key --clearmodifiers alt+s
@@ -85,7 +81,7 @@ touch "$work/tool/release"
 # The About dialog stays open after System Info; Escape closes it, sent again while the
 # dialog is still there, as it may take a moment to take the focus back.
 for _ in $(seq 20); do
-    xdotool search --onlyvisible --name '^About Pavlon Alpha II$' >/dev/null 2>&1 || break
+    xdotool search --onlyvisible --name "^$ABOUT_CAPTION\$" >/dev/null 2>&1 || break
     xdotool windowfocus "$about" 2>/dev/null || true
     sleep 0.2
     xdotool key Escape

@@ -1,8 +1,10 @@
 #include "FakeSystemServices.h"
 #include "FakeWebView.h"
 #include "LineShape.h"
+#include "NextDialog.h"
 #include "Pavlon.h"
 #include "TestHive.h"
+#include "TextInk.h"
 #include "ToolkitMessageBox.h"
 #include "Twips.h"
 #include "om.h"
@@ -57,7 +59,7 @@ private:
     }
 
     PortableHive m_hive;
-    FakeFileTest m_fileTest;
+    FakeFileLookup m_fileLookup;
     FakeProgramStart m_programStart;
     FakeMessageBox m_messageBox;
     std::unique_ptr<QWidget> m_owner;
@@ -72,8 +74,8 @@ const char tool[] = "/usr/bin/tool";
 // closes the dialog, whatever inspect found.
 void whileAboutIsOpen(Pavlon &browser, const std::function<void(om *)> &inspect)
 {
-    QTimer::singleShot(0, [inspect] {
-        auto *dialog = qobject_cast<om *>(QApplication::activeModalWidget());
+    NextDialog::answerOnce([inspect](QWidget *modal) {
+        auto *dialog = qobject_cast<om *>(modal);
         inspect(dialog);
         if (dialog)
             dialog->close();
@@ -88,13 +90,13 @@ void tst_om::init()
     m_hive = hiveFromExport("Windows Registry Editor Version 5.00\n"
                             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools\\MSINFO]\n"
                             "\"PATH\"=\"/usr/bin/tool\"\n");
-    m_fileTest = FakeFileTest();
+    m_fileLookup = FakeFileLookup();
     m_programStart = FakeProgramStart();
     m_programStart.programs.insert(QString::fromLatin1(tool));
     m_messageBox = FakeMessageBox();
     m_owner = std::make_unique<QWidget>();
     m_dialog =
-        std::make_unique<om>(m_owner.get(), m_hive, m_fileTest, m_programStart, m_messageBox);
+        std::make_unique<om>(m_owner.get(), m_hive, m_fileLookup, m_programStart, m_messageBox);
 }
 
 void tst_om::cleanup()
@@ -196,12 +198,21 @@ void tst_om::texts()
     QFETCH(int, weight);
     QFETCH(bool, black);
 
-    const auto *label = m_dialog->findChild<QLabel *>(name);
+    auto *label = m_dialog->findChild<QLabel *>(name);
     QVERIFY(label);
     QCOMPARE(label->text(), text);
-    QCOMPARE(QFontInfo(label->font()).family(), family);
-    QCOMPARE(label->font().pointSizeF(), points);
-    QCOMPARE(int(label->font().weight()), weight);
+    // The font drawn, not the one asked for, and the whole text inside the label's box.
+    const QFontInfo drawn(label->font());
+    QCOMPARE(drawn.family(), family);
+    QCOMPARE(drawn.pointSizeF(), points);
+    QCOMPARE(int(drawn.weight()), weight);
+    m_dialog->show();
+    const QRect ink = TextInk::of(label);
+    QVERIFY2(!ink.isEmpty(), "nothing drawn");
+    QVERIFY2(TextInk::box(label).contains(ink), "the text is drawn outside its box");
+    const QRect whole = TextInk::unbounded(label, text);
+    QVERIFY2(qAbs(ink.width() - whole.width()) <= 1 && qAbs(ink.height() - whole.height()) <= 1,
+             "part of the text is cut off");
     const QColor standardText = m_dialog->palette().color(QPalette::WindowText);
     QCOMPARE(label->palette().color(QPalette::WindowText),
              black ? QColor(Qt::black) : standardText);
@@ -394,8 +405,8 @@ void tst_om::messageBox()
     QStringList buttons; // their texts: the buttons go with the box
     QMessageBox::Icon icon = QMessageBox::Warning;
     bool modal = false;
-    QTimer::singleShot(0, [&] {
-        auto *shown = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    NextDialog::answerOnce([&](QWidget *dialog) {
+        auto *shown = qobject_cast<QMessageBox *>(dialog);
         if (!shown)
             return;
         title = shown->windowTitle();
@@ -420,7 +431,7 @@ void tst_om::modalOverTheBrowserWindowWhileItsClockTicks()
     Pavlon browser(webView);
     std::time_t now = 1700000000;
     browser.setClock([&now] { return now++; });
-    browser.Show();
+    browser.show();
     QVERIFY(QTest::qWaitForWindowActive(&browser));
     auto *back = qobject_cast<QToolButton *>(
         browser.findChild<QToolBar *>(QStringLiteral("tbToolBar"))
@@ -451,7 +462,7 @@ void tst_om::modalOverTheBrowserWindowWhileItsClockTicks()
 void tst_om::everyOpeningIsFresh()
 {
     Pavlon browser(new FakeWebView);
-    browser.Show();
+    browser.show();
     QVERIFY(QTest::qWaitForWindowActive(&browser));
     for (int opening = 0; opening < 2; ++opening) {
         whileAboutIsOpen(browser, [](om *dialog) {

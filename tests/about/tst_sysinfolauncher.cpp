@@ -37,7 +37,7 @@ void tst_SysInfoLauncher::startOrMessage_data()
     QTest::addColumn<QString>("hive");
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QStringList>("programs");
-    QTest::addColumn<bool>("fileTestFails");
+    QTest::addColumn<bool>("lookupFails");
     QTest::addColumn<QStringList>("keysOpened");
     QTest::addColumn<QStringList>("filesAsked");
     QTest::addColumn<QStringList>("started");
@@ -84,7 +84,7 @@ void tst_SysInfoLauncher::startOrMessage_data()
     QTest::newRow("second value without data")
         << directoryValue(QStringLiteral("hex:")) << QStringList{tool} << QStringList{tool} << false
         << QStringList{pathKey, directoryKey} << none << none << true;
-    QTest::newRow("file test fails")
+    QTest::newRow("file lookup fails")
         << toolDirectory << QStringList{tool} << QStringList{tool} << true
         << QStringList{pathKey, directoryKey} << QStringList{tool} << none << true;
 }
@@ -94,7 +94,7 @@ void tst_SysInfoLauncher::startOrMessage()
     QFETCH(QString, hive);
     QFETCH(QStringList, files);
     QFETCH(QStringList, programs);
-    QFETCH(bool, fileTestFails);
+    QFETCH(bool, lookupFails);
     QFETCH(QStringList, keysOpened);
     QFETCH(QStringList, filesAsked);
     QFETCH(QStringList, started);
@@ -103,22 +103,22 @@ void tst_SysInfoLauncher::startOrMessage()
     PortableHive fixture =
         hiveFromExport("Windows Registry Editor Version 5.00\n" + hive.toStdString());
     RecordingRegistry registry(fixture);
-    FakeFileTest fileTest;
-    fileTest.files = QSet<QString>(files.begin(), files.end());
-    fileTest.failing = fileTestFails;
+    FakeFileLookup fileLookup;
+    fileLookup.files = QSet<QString>(files.begin(), files.end());
+    fileLookup.failing = lookupFails;
     FakeProgramStart programStart;
     programStart.programs = QSet<QString>(programs.begin(), programs.end());
     FakeMessageBox messageBox;
 
-    SysInfoLauncher(registry, fileTest, programStart, messageBox).StartSysInfo();
+    SysInfoLauncher(registry, fileLookup, programStart, messageBox).StartSysInfo();
 
     QStringList opened;
     for (const RecordingRegistry::Opening &opening : registry.openings)
         opened.append(QString::fromStdString(opening.subKey));
     QCOMPARE(opened, keysOpened);
     QVERIFY(registry.allClosed());
-    QCOMPARE(fileTest.asked, filesAsked);
-    QCOMPARE(fileTest.filters, QList<int>(filesAsked.size(), 0));
+    QCOMPARE(fileLookup.asked, filesAsked);
+    QCOMPARE(fileLookup.filters, QList<int>(filesAsked.size(), 0));
     QCOMPARE(programStart.started, started);
     QCOMPARE(programStart.styles, QList<int>(started.size(), 1));
     const QStringList expectedMessages =

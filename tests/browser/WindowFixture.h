@@ -19,7 +19,7 @@ struct WindowFixture
         , window(new Pavlon(web))
     {
         window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->Show();
+        window->show();
     }
 
     template <typename T> T *control(const QString &name) const

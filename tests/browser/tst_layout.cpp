@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -21,7 +22,12 @@ QRect twipsRect(double left, double top, double width, double height)
     return QRect(px(left), px(top), px(width), px(height));
 }
 
+// A way to show the window.
+using Showing = std::function<void(Pavlon *)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Showing)
 
 class LayoutTest : public QObject
 {
@@ -33,6 +39,8 @@ private slots:
     void resizeRule_data();
     void resizeRule();
     void startsMaximizedWithInitialTexts();
+    void loadsInsideTheCallThatShowsIt_data();
+    void loadsInsideTheCallThatShowsIt();
     void restoredWindow();
     void statusStripLooksAsDesigned();
     void menusAndAccessKeys();
@@ -111,6 +119,30 @@ void LayoutTest::startsMaximizedWithInitialTexts()
     QVERIFY2(f.web->calls.isEmpty(), qPrintable(f.web->calls.join(", ")));
 }
 
+void LayoutTest::loadsInsideTheCallThatShowsIt_data()
+{
+    QTest::addColumn<Showing>("showing");
+    QTest::newRow("show") << Showing(&Pavlon::show);
+    QTest::newRow("showNormal") << Showing(&Pavlon::showNormal);
+    QTest::newRow("setVisible") << Showing([](Pavlon *w) { w->setVisible(true); });
+}
+
+void LayoutTest::loadsInsideTheCallThatShowsIt()
+{
+    // Whichever way the window is first shown, the Load handler has run when the call returns:
+    // maximized, the address box in its place, the focus in the web view.
+    QFETCH(Showing, showing);
+    auto *web = new FakeWebView;
+    Pavlon window(web);
+    QVERIFY(!window.isVisible());
+    showing(&window);
+    QVERIFY(window.isVisible());
+    QVERIFY(window.windowState() & Qt::WindowMaximized);
+    QCOMPARE(window.findChild<QComboBox *>(QStringLiteral("cboAddress"))->pos(),
+             QPoint(px(50), px(270)));
+    QCOMPARE(window.focusWidget(), web);
+}
+
 void LayoutTest::restoredWindow()
 {
     WindowFixture f;
@@ -129,8 +161,10 @@ void LayoutTest::statusStripLooksAsDesigned()
         QLabel *label = f.label(QString::fromUtf8(name));
         QCOMPARE(label->frameShape(), QFrame::Box);
         QCOMPARE(label->alignment(), Qt::AlignCenter);
-        QCOMPARE(label->font().weight(), QFont::Bold);
-        QCOMPARE(label->font().pointSizeF(), 8.25);
+        // As drawn: the face itself is chosen by measuring (tst_textfit).
+        const QFontInfo drawn(label->font());
+        QVERIFY(drawn.bold());
+        QCOMPARE(drawn.pointSizeF(), 8.25);
         QCOMPARE(label->focusPolicy(), Qt::NoFocus);
     }
 }

@@ -203,7 +203,7 @@ void StartingWebViewTest::windowCommandsBeforeTheEngine()
     auto *web = standIn().release();
     Pavlon window(web);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
-    window.Show();
+    window.show();
     auto *watch = window.findChild<QTimer *>(QStringLiteral("timTimer"));
     auto *status = window.findChild<QLabel *>(QStringLiteral("progbar"));
 

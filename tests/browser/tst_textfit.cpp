@@ -2,6 +2,7 @@
 #include "FakeWebView.h"
 #include "FontChoice.h"
 #include "Pavlon.h"
+#include "TextInk.h"
 #include "om.h"
 
 #include <QFontInfo>
@@ -26,46 +27,6 @@ namespace {
 constexpr qlonglong noon = 1798462799;    // 2026-12-28 12:59:59 UTC
 constexpr qlonglong evening = 1798502399; // 2026-12-28 23:59:59 UTC
 
-// The rectangle of the pixels that a label's text changes, in device pixels.
-QRect inkOf(QLabel *label)
-{
-    const QImage drawn = label->grab().toImage();
-    const QString text = label->text();
-    label->setText(QString());
-    const QImage blank = label->grab().toImage();
-    label->setText(text);
-    QRect ink;
-    for (int y = 0; y < drawn.height(); ++y) {
-        for (int x = 0; x < drawn.width(); ++x) {
-            if (drawn.pixel(x, y) != blank.pixel(x, y))
-                ink |= QRect(x, y, 1, 1);
-        }
-    }
-    return ink;
-}
-
-// The text as the label draws it, in a plain label with the same font and layout but room to
-// spare: below it, and to both sides unless it wraps.
-QRect unboundedInkOf(const QLabel *label, const QString &text)
-{
-    QLabel free(text);
-    free.setFont(label->font());
-    free.setAlignment(label->alignment());
-    free.setWordWrap(label->wordWrap());
-    free.setTextFormat(label->textFormat());
-    // A label with a buddy shows its access key underlined rather than the "&".
-    free.setBuddy(label->buddy());
-    const QSize box = label->contentsRect().size();
-    free.resize(box.width() + (label->wordWrap() ? 0 : 400), box.height() + 200);
-    return inkOf(&free);
-}
-
-QRect inDevicePixels(const QRect &rect, qreal ratio)
-{
-    return QRect((QPointF(rect.topLeft()) * ratio).toPoint(),
-                 (QSizeF(rect.size()) * ratio).toSize());
-}
-
 // The browser window over the fake web view with the About dialog opened over it.
 struct Windows
 {
@@ -74,7 +35,7 @@ struct Windows
         , browser(new Pavlon(web))
     {
         browser->setAttribute(Qt::WA_DeleteOnClose, false);
-        browser->Show();
+        browser->show();
         about = std::make_unique<om>(browser.get());
         about->show();
     }
@@ -185,10 +146,9 @@ void TextFitTest::textFitsItsBox()
     QCOMPARE(FontChoice::faceName(label->font()), face);
     QCOMPARE(drawn.pointSizeF(), points);
 
-    const qreal ratio = label->devicePixelRatioF();
-    const QRect ink = inkOf(label);
-    const QRect box = inDevicePixels(label->contentsRect(), ratio);
-    const QRect whole = unboundedInkOf(label, text);
+    const QRect ink = TextInk::of(label);
+    const QRect box = TextInk::box(label);
+    const QRect whole = TextInk::unbounded(label, text);
     qInfo("%-12s %-13s %-42s %-22s %5.2f pt  ink %3dx%-2d  box %3dx%-2d  (device pixels)",
           locale.constData(), qPrintable(name),
           qPrintable(QLatin1Char('"') + (text.size() > 40 ? text.left(37) + "..." : text) + '"'),
@@ -234,10 +194,9 @@ void TextFitTest::tooWideATextIsCutShortInside()
     const QString shown = label->shownText();
     QVERIFY(shown.endsWith(QChar(0x2026)));
     QVERIFY(text.startsWith(shown.chopped(1)));
-    const QRect ink = inkOf(label);
-    QVERIFY2(inDevicePixels(label->contentsRect(), label->devicePixelRatioF()).contains(ink),
-             "the text is drawn over the box's border");
-    const QRect whole = unboundedInkOf(label, shown);
+    const QRect ink = TextInk::of(label);
+    QVERIFY2(TextInk::box(label).contains(ink), "the text is drawn over the box's border");
+    const QRect whole = TextInk::unbounded(label, shown);
     QVERIFY(qAbs(ink.width() - whole.width()) <= 1);
 }
 

@@ -17,8 +17,9 @@ module="$3"
 work="$(mktemp -d)"
 source "$(dirname "$0")/../support/display.sh"
 server_pid="" pavlon_pid=""
-trap '[ -n "$pavlon_pid" ] && kill -- -"$pavlon_pid" 2>/dev/null; kill $server_pid 2>/dev/null;
-    touch "$work/tool/release" 2>/dev/null; sleep 0.1; end_desktop_session; rm -rf "$work"' EXIT
+trap 'set +e; [ -n "$pavlon_pid" ] && kill -- -"$pavlon_pid" 2>/dev/null
+    stop_process "$server_pid"; touch "$work/tool/release" 2>/dev/null; sleep 0.1
+    end_desktop_session; rm -rf "$work"' EXIT
 
 fail() {
     echo "FAIL: $*"
@@ -146,11 +147,6 @@ check_nothing_left() {
 
 wait_for_title() { wait_for_window "$1" || fail "no window titled '$1'"; }
 focus() { xdotool windowfocus "$1"; sleep 0.2; }
-type_address() {
-    xdotool key --clearmodifiers alt+a ctrl+a
-    xdotool type --delay 5 "$1"
-    xdotool key Return
-}
 # Waits until the server's log holds more lines matching the pattern than the count given.
 wait_for_log() {
     local pattern="$1" before="$2"
@@ -164,7 +160,7 @@ wait_for_log() {
 # The full run.
 before="$(listing)"
 start_program
-window="$(wait_for_title 'Quelmar - Pavlon Alpha II')"
+window="$(wait_for_title "$PAVLON_CAPTION")"
 focus "$window"
 type_address "$site_url/store.html"
 window="$(wait_for_title 'Stored')"
@@ -200,10 +196,8 @@ window="$(wait_for_title 'Pavlon Home')"
 
 # Help > About, System Info, and the dialog closed again.
 focus "$window"
-xdotool key --clearmodifiers alt+h
-sleep 0.3
-xdotool key a
-about="$(wait_for_title 'About Pavlon Alpha II')"
+open_about
+about="$(wait_for_title "$ABOUT_CAPTION")"
 focus "$about"
 xdotool key --clearmodifiers alt+s
 for _ in $(seq 100); do [ -f "$work/tool/marker" ] && break; sleep 0.1; done
@@ -211,7 +205,7 @@ for _ in $(seq 100); do [ -f "$work/tool/marker" ] && break; sleep 0.1; done
 # Escape closes it; the dialog may take a moment to take the focus back, so Escape is sent
 # again while it is still there.
 for _ in $(seq 20); do
-    about="$(xdotool search --onlyvisible --name '^About Pavlon Alpha II$' 2>/dev/null | head -n 1)" ||
+    about="$(xdotool search --onlyvisible --name "^$ABOUT_CAPTION\$" 2>/dev/null | head -n 1)" ||
         true
     [ -z "$about" ] && break
     xdotool windowfocus "$about" 2>/dev/null || true
@@ -267,7 +261,7 @@ end_by() {
 for ending in "File > Exit" "the close box" SIGTERM SIGINT SIGHUP; do
     before="$(listing)"
     start_program
-    window="$(wait_for_title 'Quelmar - Pavlon Alpha II')"
+    window="$(wait_for_title "$PAVLON_CAPTION")"
     focus "$window"
     held="$(grep -c '^GET /held' "$work/server.log" || true)"
     type_address "$site_url/held"

@@ -1,7 +1,7 @@
 #include "CountingProxy.h"
 #include "EngineWebView.h"
 #include "LoopbackServer.h"
-#include "MessageBoxDismisser.h"
+#include "NextDialog.h"
 #include "OfflineEngine.h"
 #include "Pavlon.h"
 #include "StallMeter.h"
@@ -80,7 +80,7 @@ private:
     CountingProxy *m_proxy;
     LoopbackServer m_server;
     QTemporaryDir m_files;
-    MessageBoxDismisser m_dismisser;
+    NextDialog m_dismisser;
     std::unique_ptr<Pavlon> m_window;
     QWebEngineView *m_view = nullptr;
     QList<QWebEngineLoadingInfo> m_loads;
@@ -106,7 +106,7 @@ void HostileAddressTest::initTestCase()
 
     m_window = std::make_unique<Pavlon>(new EngineWebView);
     m_window->setAttribute(Qt::WA_DeleteOnClose, false);
-    m_window->Show();
+    m_window->show();
     m_view = m_window->findChild<QWebEngineView *>();
     QVERIFY(m_view);
     connect(m_view->page(), &QWebEnginePage::loadingChanged, this,

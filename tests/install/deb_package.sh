@@ -12,7 +12,7 @@ build="$1" expected="$2" id="$3"
 work="$(mktemp -d)"
 source "$(dirname "$0")/../support/display.sh"
 pavlon_pid=""
-trap 'kill $pavlon_pid 2>/dev/null || true; end_desktop_session; rm -rf "$work"' EXIT
+trap 'set +e; stop_process "$pavlon_pid"; end_desktop_session; rm -rf "$work"' EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -86,7 +86,7 @@ start_desktop_session "$work"
 pavlon_pid=$!
 window() { wait_for_window "$1" || { cat "$work/stderr"; fail "no window titled '$1'"; }; }
 
-browser="$(window 'Quelmar - Pavlon Alpha II')"
+browser="$(window "$PAVLON_CAPTION")"
 
 # What the engine and the toolkit load by themselves, read from the running program (another
 # Qt's web engine may be installed beside this one): the files it maps and its helpers' own.
@@ -112,10 +112,8 @@ xprop -id "$browser" WM_CLASS | grep -q "\"$wm_class\"\$" ||
     fail "the window's class is not $wm_class: $(xprop -id "$browser" WM_CLASS)"
 
 xdotool windowfocus "$browser"; sleep 0.2
-xdotool key --clearmodifiers alt+h
-sleep 0.3
-xdotool key a
-about="$(window 'About Pavlon Alpha II')"
+open_about
+about="$(window "$ABOUT_CAPTION")"
 xdotool windowfocus "$about"; sleep 0.2
 xdotool key --clearmodifiers alt+s
 for _ in $(seq 100); do [ -f "$work/tool-started" ] && break; sleep 0.1; done

@@ -1,11 +1,17 @@
 # For the shell tests that run the program as a person would: in a desktop session of its
-# own. Sourced, not run.
+# own, worked with the keys a person presses. Sourced, not run.
+
+# The browser window's caption before a page gives it one, and the About dialog's.
+PAVLON_CAPTION='Quelmar - Pavlon Alpha II'
+ABOUT_CAPTION='About Pavlon Alpha II'
 
 # Starts what a desktop session has: an X server on a free display (Xvfb, which writes the
 # number it picked to descriptor 3), a window manager (openbox), a private session bus and a
 # private runtime folder. HOME goes under the given folder too. Exports DISPLAY,
 # DBUS_SESSION_BUS_ADDRESS, XDG_RUNTIME_DIR and HOME; end_desktop_session ends each part by
-# its own process id. Call it from an EXIT trap: it is safe before the session has started.
+# its own process id. Call it from an EXIT trap that begins with "set +e", so that a step of
+# the clean-up that fails leaves none of the others undone: it is safe before the session has
+# started.
 # Interrupted (Ctrl+C) or terminated, the caller exits as it would otherwise, so that its
 # EXIT trap runs: the bus has left the caller's process group and would outlive it.
 # Usage: start_desktop_session WORK [WIDTHxHEIGHT]
@@ -18,7 +24,9 @@ start_display() {
     local work="$1" screen="$2" attempt xvfb
     for attempt in 1 2 3 4 5; do
         rm -f "$work/display"
-        Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" \
+        # Without -noreset the server starts over when its last client leaves, such as the
+        # check below, and refuses the window manager that connects in that moment.
+        Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$work/display" \
             >/dev/null 2>&1 &
         xvfb=$!
         for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.1; done
@@ -32,8 +40,7 @@ start_display() {
                 sleep 0.1
             done
         fi
-        kill $xvfb 2>/dev/null || true
-        wait $xvfb 2>/dev/null || true
+        stop_process "$xvfb"
     done
     echo "the virtual display did not start"
     return 1
@@ -72,9 +79,34 @@ end_desktop_session() {
     # The window manager and the bus first, the display they talk to last.
     local i
     for ((i = ${#session_pids[@]} - 1; i >= 0; i--)); do
-        kill "${session_pids[$i]}" 2>/dev/null || true
+        stop_process "${session_pids[$i]}"
     done
     session_pids=()
+}
+
+# Ends a process that the caller started and waits until it is gone: SIGTERM, and SIGKILL
+# after five seconds. An empty id is skipped, so that an EXIT trap may name a process that was
+# never started or has already been waited for; set such ids to "" once their process ends,
+# or a later one could take the number.
+stop_process() {
+    local pid="${1:-}" _
+    [ -n "$pid" ] || return 0
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 50); do
+        process_running "$pid" || break
+        sleep 0.1
+    done
+    if process_running "$pid"; then
+        kill -KILL "$pid" 2>/dev/null || true
+    fi
+    wait "$pid" 2>/dev/null || true
+}
+
+# Whether the process runs: neither gone nor a zombie waiting for its parent to reap it.
+process_running() {
+    local stat
+    stat="$(cat "/proc/$1/stat" 2>/dev/null)" || return 1
+    [[ "$stat" != *") Z "* ]]
 }
 
 # Prints the id of the visible window with exactly this title, waiting for it up to 20
@@ -109,6 +141,22 @@ window_is_maximized() {
     state="$(window_state "$1")"
     grep -qx _NET_WM_STATE_MAXIMIZED_VERT <<<"$state" &&
         grep -qx _NET_WM_STATE_MAXIMIZED_HORZ <<<"$state"
+}
+
+# Types an address into the focused browser window as a person does: Alt+A into the address
+# box, Ctrl+A over what it holds, the address (DELAY_MS between keys, 5 by default), Enter.
+# Usage: type_address ADDRESS [DELAY_MS]
+type_address() {
+    xdotool key --clearmodifiers alt+a ctrl+a
+    xdotool type --delay "${2:-5}" "$1"
+    xdotool key Return
+}
+
+# Opens Help > About with the keyboard in the focused browser window.
+open_about() {
+    xdotool key --clearmodifiers alt+h
+    sleep 0.3
+    xdotool key a
 }
 
 # Chooses File > Exit with the keyboard in the given window, then waits up to ten seconds for

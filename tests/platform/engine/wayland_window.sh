@@ -10,9 +10,10 @@
 set -euo pipefail
 pavlon="$1"
 work="$(mktemp -d)"
-source "$(dirname "$0")/../support/display.sh"
+source "$(dirname "$0")/../../support/display.sh"
 pavlon_pid="" weston_pid=""
-trap 'kill $pavlon_pid $weston_pid 2>/dev/null || true; end_desktop_session; rm -rf "$work"' EXIT
+trap 'set +e; stop_process "$pavlon_pid"; stop_process "$weston_pid"; end_desktop_session
+    rm -rf "$work"' EXIT
 
 fail() {
     echo "FAIL ($phase): $*"
@@ -39,8 +40,8 @@ start_weston() {
 }
 
 stop() {
-    kill $pavlon_pid $weston_pid 2>/dev/null || true
-    wait $pavlon_pid $weston_pid 2>/dev/null || true
+    stop_process "$pavlon_pid"
+    stop_process "$weston_pid"
     pavlon_pid="" weston_pid=""
 }
 
@@ -54,7 +55,7 @@ start_pavlon() {
     window=""
     for _ in $(seq 400); do
         window="$(DISPLAY="$xwayland" xdotool search --onlyvisible \
-            --name '^Quelmar - Pavlon Alpha II$' 2>/dev/null | head -n 1)" || true
+            --name "^$PAVLON_CAPTION\$" 2>/dev/null | head -n 1)" || true
         [ -n "$window" ] && break
         sleep 0.05
     done
@@ -96,9 +97,7 @@ for _ in $(seq 100); do
 done
 DISPLAY="$xwayland" xdotool getactivewindow 2>/dev/null | grep -qx "$window" ||
     fail "the compositor did not activate the window"
-xdotool key --clearmodifiers alt+a ctrl+a
-xdotool type --delay 0 "file://$work/page.html"
-xdotool key Return
+type_address "file://$work/page.html" 0
 maximized_on_xwayland "$window" || fail "the window is not maximized"
 loaded=""
 for _ in $(seq 200); do

@@ -1,4 +1,4 @@
-#include "MessageBoxDismisser.h"
+#include "NextDialog.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -6,19 +6,27 @@
 #include <QMessageBox>
 #include <QTest>
 
-MessageBoxDismisser::MessageBoxDismisser(QObject *parent)
+void NextDialog::answerOnce(Answer answer)
+{
+    // Due when the event loop next turns: within the call that opens the dialog, that is the
+    // dialog's own loop.
+    QTimer::singleShot(0,
+                       [answer = std::move(answer)] { answer(QApplication::activeModalWidget()); });
+}
+
+NextDialog::NextDialog(QObject *parent)
     : QObject(parent)
 {
     m_timer.setInterval(20);
-    connect(&m_timer, &QTimer::timeout, this, &MessageBoxDismisser::dismissOpenBox);
+    connect(&m_timer, &QTimer::timeout, this, &NextDialog::dismissOpenBox);
 }
 
-void MessageBoxDismisser::start()
+void NextDialog::start()
 {
     m_timer.start();
 }
 
-QString MessageBoxDismisser::textOf(const QWidget *dialog)
+QString NextDialog::textOf(const QWidget *dialog)
 {
     if (auto *box = qobject_cast<const QMessageBox *>(dialog))
         return box->text();
@@ -30,7 +38,7 @@ QString MessageBoxDismisser::textOf(const QWidget *dialog)
     return texts.join(QLatin1Char('\n'));
 }
 
-void MessageBoxDismisser::dismissOpenBox()
+void NextDialog::dismissOpenBox()
 {
     QWidget *dialog = QApplication::activeModalWidget();
     if (!dialog || !dialog->isVisible())

@@ -1,14 +1,14 @@
-#include "LocalFileTest.h"
+#include "LocalFileLookup.h"
 
 #include "ErrorPolicy.h"
 
 #include <filesystem>
 #include <system_error>
 
-std::u16string LocalFileTest::matchingFile(const std::u16string &path, int attributes)
+std::u16string LocalFileLookup::matchingFile(const std::u16string &path, int attributes)
 {
     if (attributes != NormalFiles)
-        throw PlatformError("file test: only normal files can be looked for");
+        throw PlatformError("file lookup: only normal files can be looked for");
     if (path.empty())
         return std::u16string();
 
@@ -22,7 +22,7 @@ std::u16string LocalFileTest::matchingFile(const std::u16string &path, int attri
     // failure of the test itself.
     if (error && error != std::errc::no_such_file_or_directory &&
         error != std::errc::not_a_directory) {
-        throw PlatformError("file test: " + file.string() + ": " + error.message());
+        throw PlatformError("file lookup: " + file.string() + ": " + error.message());
     }
     if (!std::filesystem::is_regular_file(status))
         return std::u16string();

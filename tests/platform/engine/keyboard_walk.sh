@@ -8,9 +8,10 @@
 set -euo pipefail
 pavlon="$1"
 work="$(mktemp -d)"
-source "$(dirname "$0")/../support/display.sh"
+source "$(dirname "$0")/../../support/display.sh"
 server_pid="" pavlon_pid=""
-trap 'kill $pavlon_pid $server_pid 2>/dev/null || true; end_desktop_session; rm -rf "$work"' EXIT
+trap 'set +e; stop_process "$pavlon_pid"; stop_process "$server_pid"; end_desktop_session
+    rm -rf "$work"' EXIT
 
 # Also called inside $(...), so it speaks on stderr.
 fail() {
@@ -21,39 +22,17 @@ fail() {
 
 # Pages whose titles count the requests for them, one that keeps F5 for itself, and one held
 # back for four seconds. Each links to the held one.
-cat >"$work/server.py" <<'PYTHON'
-import http.server, time
-requests = {}
-class Pages(http.server.BaseHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-    def do_GET(self):
-        count = requests[self.path] = requests.get(self.path, 0) + 1
-        if self.path == "/held":
-            time.sleep(4)
-        keeps = "<script>addEventListener('keydown', event => {" \
-                " if (event.key == 'F5') event.preventDefault(); })</script>"
-        page = {"/one": f"<title>One {count}</title>", "/two": f"<title>Two {count}</title>",
-                "/keeps": f"<title>Keeps {count}</title>{keeps}",
-                "/held": "<title>Held</title>"}.get(self.path, "<title>Missing</title>")
-        body = (page + "<p><a href='/held'>held</a></p>").encode()
-        try:
-            self.send_response(200)
-            self.send_header("Content-Type", "text/html")
-            self.send_header("Content-Length", str(len(body)))
-            self.end_headers()
-            self.wfile.write(body)
-        except OSError:
-            pass
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Pages)
-server.daemon_threads = True
-print(server.server_address[1], flush=True)
-server.serve_forever()
-PYTHON
-python3 -u "$work/server.py" >"$work/port" &
+mkdir "$work/site"
+held="<p><a href='/held.html?hold=4'>held</a></p>"
+echo "<title>One @COUNT@</title>$held" >"$work/site/one.html"
+echo "<title>Two @COUNT@</title>$held" >"$work/site/two.html"
+echo "<title>Keeps @COUNT@</title>$held<script>addEventListener('keydown', event => {
+    if (event.key == 'F5') event.preventDefault(); })</script>" >"$work/site/keeps.html"
+echo "<title>Held</title>" >"$work/site/held.html"
+python3 -u "$(dirname "$0")/../../support/page_server.py" "$work/site" >"$work/server.log" &
 server_pid=$!
-for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.1; done
-port="$(head -n 1 "$work/port")"
+for _ in $(seq 100); do grep -q '^http ' "$work/server.log" && break; sleep 0.1; done
+port="$(sed -n 's/^http \([0-9]*\)$/\1/p' "$work/server.log")"
 [ -n "$port" ] || fail "the loopback server did not start"
 site="http://127.0.0.1:$port"
 
@@ -64,18 +43,13 @@ pavlon_pid=$!
 wait_for_title() { wait_for_window "$1" || fail "$2: no window titled '$1'"; }
 title() { xdotool getwindowname "$window"; }
 press() { xdotool key --clearmodifiers "$@"; sleep 0.3; }
-type_address() {
-    press alt+a ctrl+a
-    xdotool type --delay 5 "$1"
-    press Return
-}
 
-window="$(wait_for_title 'Quelmar - Pavlon Alpha II' 'start')"
+window="$(wait_for_title "$PAVLON_CAPTION" 'start')"
 xdotool windowfocus "$window"
 sleep 0.2
-type_address "$site/one"
+type_address "$site/one.html"
 window="$(wait_for_title 'One 1' 'the address box')"
-type_address "$site/two"
+type_address "$site/two.html"
 window="$(wait_for_title 'Two 1' 'the address box')"
 
 # Tab from the address box reaches the toolbar's first button; the arrow keys move along it.
@@ -86,7 +60,7 @@ window="$(wait_for_title 'Two 1' 'Space on Forward')"
 
 # Shift+Tab goes back to the address box.
 press shift+Tab ctrl+a
-xdotool type --delay 5 "$site/keeps"
+xdotool type --delay 5 "$site/keeps.html"
 press Return
 window="$(wait_for_title 'Keeps 1' 'Shift+Tab back to the address box')"
 
@@ -116,7 +90,7 @@ sleep 5
 
 # Past the page's last link, Tab leaves the page for the address box.
 press Tab ctrl+a
-xdotool type --delay 5 "$site/one"
+xdotool type --delay 5 "$site/one.html"
 press Return
 window="$(wait_for_title 'One [0-9]*' 'Tab out of the page to the address box')"
 

@@ -54,7 +54,7 @@ void EngineTest::init()
     server.addPage("/slow", "<title>Slow Page</title>", 1500);
     window = std::make_unique<Pavlon>(new EngineWebView);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->Show();
+    window->show();
 }
 
 void EngineTest::open(const QString &address)
@@ -107,7 +107,7 @@ void EngineTest::enterBeforeTheEngineViewIsThereLoads()
     QPointer<WebView> engineView;
     Pavlon early(new StartingWebView([&engineView] { return engineView = new EngineWebView; }));
     early.setAttribute(Qt::WA_DeleteOnClose, false);
-    early.Show();
+    early.show();
     QComboBox *edit = early.findChild<QComboBox *>("cboAddress");
     edit->clearEditText();
     QTest::keyClicks(edit, server.url("/one"));

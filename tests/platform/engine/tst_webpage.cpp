@@ -3,7 +3,7 @@
 #include "EngineSetup.h"
 #include "EngineWebView.h"
 #include "LoopbackServer.h"
-#include "MessageBoxDismisser.h"
+#include "NextDialog.h"
 #include "Pavlon.h"
 #include "SignInDialog.h"
 
@@ -115,7 +115,7 @@ private:
     QStringList filesIn(const QString &folder) const;
 
     std::unique_ptr<LoopbackServer> server;
-    MessageBoxDismisser answers;
+    NextDialog answers;
     std::unique_ptr<Pavlon> window;
     std::unique_ptr<QTemporaryDir> saved;
 };
@@ -127,7 +127,7 @@ void WebPageTest::init()
     answers.start();
     window = std::make_unique<Pavlon>(new EngineWebView);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->Show();
+    window->show();
     saved = std::make_unique<QTemporaryDir>();
 }
 

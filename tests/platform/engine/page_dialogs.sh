@@ -12,9 +12,10 @@
 set -euo pipefail
 pavlon="$1" page_server="$2"
 work="$(mktemp -d)"
-source "$(dirname "$0")/../support/display.sh"
+source "$(dirname "$0")/../../support/display.sh"
 server_pid="" pavlon_pid=""
-trap 'kill $pavlon_pid $server_pid 2>/dev/null || true; end_desktop_session; rm -rf "$work"' EXIT
+trap 'set +e; stop_process "$pavlon_pid"; stop_process "$server_pid"; end_desktop_session
+    rm -rf "$work"' EXIT
 
 fail() {
     echo "FAIL: $*"
@@ -56,14 +57,12 @@ before="$(listing)"
 start_pavlon() {
     "$pavlon" --webEngineArgs --proxy-server=127.0.0.1:9 2>>"$work/stderr" &
     pavlon_pid=$!
-    window="$(wait_for_window 'Quelmar - Pavlon Alpha II')" || fail "no browser window"
+    window="$(wait_for_window "$PAVLON_CAPTION")" || fail "no browser window"
 }
 # Types an address into the address box and waits for the page's title.
 open_page() {
     xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-    xdotool key --clearmodifiers alt+a ctrl+a
-    xdotool type --delay 2 "$site$1"
-    xdotool key Return
+    type_address "$site$1" 2
     window="$(wait_for_window "$2")" || fail "no page titled '$2'"
 }
 # Every test page is one button as large as the page.

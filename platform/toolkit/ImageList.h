@@ -22,9 +22,7 @@ public:
     // The picture for a control to draw: as it is, and doubled for screens with two pixels
     // to a point.
     QIcon icon(int number) const;
-    int count() const { return m_pictures.size(); }
     QSize imageSize() const { return m_imageSize; }
-    QColor maskColor() const { return m_maskColor; }
 
     // Doubles a picture of few colours the Scale2x way: each pixel becomes four, and a corner
     // of the four takes the colour of the two neighbours it touches where they agree. Slopes

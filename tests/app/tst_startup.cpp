@@ -1,4 +1,5 @@
 #include "FakeWebView.h"
+#include "NextDialog.h"
 #include "Pavlon.h"
 #include "Starter.h"
 
@@ -118,8 +119,8 @@ void StartupTest::exitAfterTheAboutDialogEndsTheProgram()
     Pavlon *browser = start();
     QVERIFY(browser);
     bool sawDialog = false;
-    QTimer::singleShot(0, this, [&sawDialog] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+    NextDialog::answerOnce([&sawDialog](QWidget *modal) {
+        if (auto *dialog = qobject_cast<QDialog *>(modal)) {
             sawDialog = dialog->objectName() == QLatin1String("om");
             dialog->reject();
         }

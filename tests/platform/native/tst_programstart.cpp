@@ -1,6 +1,6 @@
 #include "DetachedProgramStart.h"
 #include "ErrorPolicy.h"
-#include "LocalFileTest.h"
+#include "LocalFileLookup.h"
 #include "StartEnvironment.h"
 
 #include <QDir>
@@ -25,8 +25,8 @@ private slots:
     void passesArgumentsAsTheyAre();
     void failsForWhatCannotStart_data();
     void failsForWhatCannotStart();
-    void fileTest_data();
-    void fileTest();
+    void fileLookup_data();
+    void fileLookup();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -212,7 +212,7 @@ void tst_ProgramStart::failsForWhatCannotStart()
     QVERIFY(!QFile::exists(path(QStringLiteral("marker"))));
 }
 
-void tst_ProgramStart::fileTest_data()
+void tst_ProgramStart::fileLookup_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("answer");
@@ -226,7 +226,7 @@ void tst_ProgramStart::fileTest_data()
     QTest::newRow("path that is not absolute") << QStringLiteral("relative") << QString();
 }
 
-void tst_ProgramStart::fileTest()
+void tst_ProgramStart::fileLookup()
 {
     QFETCH(QString, name);
     QFETCH(QString, answer);
@@ -243,7 +243,7 @@ void tst_ProgramStart::fileTest()
     const QString file = name.isEmpty()                      ? QString()
                          : name == QLatin1String("relative") ? name
                                                              : path(name);
-    const std::u16string found = LocalFileTest().matchingFile(file.toStdU16String(), 0);
+    const std::u16string found = LocalFileLookup().matchingFile(file.toStdU16String(), 0);
     QDir::setCurrent(current);
     QCOMPARE(QString::fromStdU16String(found), answer);
 }

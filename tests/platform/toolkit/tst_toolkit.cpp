@@ -2,15 +2,16 @@
 #include "ClientArea.h"
 #include "ErrorPolicy.h"
 #include "ImageList.h"
-#include "Sandbox.h"
 #include "Twips.h"
 
+#include <QPainter>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 // The small pieces the windows stand on: twips, the error policies, the client area's
-// alignment, the image list's mask and the sandbox rule.
-class PlatformTest : public QObject
+// alignment and the image list's mask.
+class ToolkitTest : public QObject
 {
     Q_OBJECT
 
@@ -22,10 +23,9 @@ private slots:
     void failingHandlerDoesNotEndTheProgram();
     void topAlignedControlsStackAtFullWidth();
     void maskColourIsTransparent();
-    void sandboxIsOffOnlyForRoot();
 };
 
-void PlatformTest::twipsConversion_data()
+void ToolkitTest::twipsConversion_data()
 {
     QTest::addColumn<double>("twips");
     QTest::addColumn<int>("pixels");
@@ -38,7 +38,7 @@ void PlatformTest::twipsConversion_data()
     QTest::newRow("negative") << -100.0 << -7;
 }
 
-void PlatformTest::twipsConversion()
+void ToolkitTest::twipsConversion()
 {
     QFETCH(double, twips);
     QFETCH(int, pixels);
@@ -46,7 +46,7 @@ void PlatformTest::twipsConversion()
     QCOMPARE(Twips::fromPixels(pixels), pixels * 15.0);
 }
 
-void PlatformTest::negativeSizesBecomeZero()
+void ToolkitTest::negativeSizesBecomeZero()
 {
     QWidget parent;
     QWidget control(&parent);
@@ -57,7 +57,7 @@ void PlatformTest::negativeSizesBecomeZero()
     QCOMPARE(control.size(), QSize(100, 0));
 }
 
-void PlatformTest::resumeNextSkipsOnlyTheFailingStatement()
+void ToolkitTest::resumeNextSkipsOnlyTheFailingStatement()
 {
     QStringList ran;
     resumeNext({
@@ -72,7 +72,7 @@ void PlatformTest::resumeNextSkipsOnlyTheFailingStatement()
     QCOMPARE(ran, (QStringList{"first", "second", "third"}));
 }
 
-void PlatformTest::failingHandlerDoesNotEndTheProgram()
+void ToolkitTest::failingHandlerDoesNotEndTheProgram()
 {
     int ticks = 0;
     QTimer timer;
@@ -85,7 +85,7 @@ void PlatformTest::failingHandlerDoesNotEndTheProgram()
     QTRY_VERIFY(ticks >= 3); // the failures were caught and the event loop went on
 }
 
-void PlatformTest::topAlignedControlsStackAtFullWidth()
+void ToolkitTest::topAlignedControlsStackAtFullWidth()
 {
     ClientArea area;
     area.resize(200, 100);
@@ -108,10 +108,22 @@ void PlatformTest::topAlignedControlsStackAtFullWidth()
     QCOMPARE(area.ScaleHeight(), 1800.0);
 }
 
-void PlatformTest::maskColourIsTransparent()
+void ToolkitTest::maskColourIsTransparent()
 {
-    ImageList icons(QSize(24, 24), QColor(192, 192, 192));
-    QCOMPARE(icons.add(QStringLiteral(":/icons/stop.xpm")), 1);
+    // A disc on the mask colour, as the toolbar's pictures are drawn.
+    const QColor grey(192, 192, 192);
+    QImage drawn(24, 24, QImage::Format_RGB32);
+    drawn.fill(grey);
+    QPainter painter(&drawn);
+    painter.setBrush(Qt::red);
+    painter.drawEllipse(QPoint(12, 12), 8, 8);
+    painter.end();
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("disc.png"));
+    QVERIFY(drawn.save(file));
+
+    ImageList icons(QSize(24, 24), grey);
+    QCOMPARE(icons.add(file), 1);
     const QImage picture = icons.picture(1).toImage();
     QCOMPARE(picture.size(), QSize(24, 24));
     QCOMPARE(qAlpha(picture.pixel(0, 0)), 0);     // the grey background
@@ -119,18 +131,11 @@ void PlatformTest::maskColourIsTransparent()
     QVERIFY(icons.picture(2).isNull());
 }
 
-void PlatformTest::sandboxIsOffOnlyForRoot()
-{
-    QVERIFY(Sandbox::mustTurnOff(0));
-    QVERIFY(!Sandbox::mustTurnOff(1000));
-    QVERIFY(!Sandbox::mustTurnOff(1));
-}
-
 int main(int argc, char *argv[])
 {
     Application app(argc, argv);
-    PlatformTest test;
+    ToolkitTest test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_platform.moc"
+#include "tst_toolkit.moc"

@@ -3,10 +3,10 @@
 #include <string>
 
 // Whether a file exists. Throws PlatformError when the question cannot be answered.
-class FileTest
+class FileLookup
 {
 public:
-    virtual ~FileTest() = default;
+    virtual ~FileLookup() = default;
 
     // The attribute filter for normal files: no directories.
     static constexpr int NormalFiles = 0;

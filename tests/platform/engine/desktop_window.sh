@@ -11,9 +11,9 @@
 set -euo pipefail
 pavlon="$1" starts="${2:-2}" opengl_starts="${3:-1}"
 work="$(mktemp -d)"
-source "$(dirname "$0")/../support/display.sh"
+source "$(dirname "$0")/../../support/display.sh"
 pavlon_pid=""
-trap 'kill $pavlon_pid 2>/dev/null || true; end_desktop_session; rm -rf "$work"' EXIT
+trap 'set +e; stop_process "$pavlon_pid"; end_desktop_session; rm -rf "$work"' EXIT
 
 fail() {
     echo "FAIL (start $start): $*"
@@ -95,7 +95,7 @@ run_start() {
 
     local window=""
     for _ in $(seq 400); do
-        window="$(visible_window 'Quelmar - Pavlon Alpha II')"
+        window="$(visible_window "$PAVLON_CAPTION")"
         [ -n "$window" ] && break
         sleep 0.05
     done
@@ -108,9 +108,7 @@ run_start() {
     done
     [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ] ||
         fail "the window manager did not activate the window"
-    xdotool key --clearmodifiers alt+a ctrl+a
-    xdotool type --delay 0 "file://$page"
-    xdotool key Return
+    type_address "file://$page" 0
     local frame
     frame="$(frame_of "$window")"
     expect_maximized "$window" "when it appeared"
@@ -119,7 +117,7 @@ run_start() {
     # frame: a replaced window would come back in a new frame.
     local seen="" loaded=""
     for _ in $(seq 200); do
-        seen+="$(visible_window "(Quelmar - Pavlon Alpha II|$title)") $(frame_of "$window")"$'\n'
+        seen+="$(visible_window "($PAVLON_CAPTION|$title)") $(frame_of "$window")"$'\n'
         loaded="$(visible_window "$title")"
         [ -n "$loaded" ] && break
         sleep 0.1

@@ -5,9 +5,9 @@
 set -euo pipefail
 pavlon="$1"
 work="$(mktemp -d)"
-source "$(dirname "$0")/../support/display.sh"
+source "$(dirname "$0")/../../support/display.sh"
 pavlon_pid=""
-trap 'kill $pavlon_pid 2>/dev/null || true; end_desktop_session; rm -rf "$work"' EXIT
+trap 'set +e; stop_process "$pavlon_pid"; end_desktop_session; rm -rf "$work"' EXIT
 
 start_desktop_session "$work"
 
@@ -20,24 +20,22 @@ wait_for_title() {
     wait_for_window "$1" || { echo "no window titled '$1'"; cat "$work/stderr"; exit 1; }
 }
 
-window="$(wait_for_title 'Quelmar - Pavlon Alpha II')"
+window="$(wait_for_title "$PAVLON_CAPTION")"
 xdotool windowfocus "$window"; sleep 0.2
-xdotool key --clearmodifiers alt+a ctrl+a
-xdotool type --delay 5 "file://$work/page.html"
-xdotool key Return
+type_address "file://$work/page.html"
 window="$(wait_for_title 'Exit fixture')"
 
 helpers="$(pgrep -P "$pavlon_pid" || true)"
 [ -n "$helpers" ] || { echo "the engine started no helper process"; exit 1; }
 
 exit_by_menu "$window" "$pavlon_pid"
+pavlon_pid=""
 
-# A helper still alive (not a zombie waiting for its reaper) a few seconds on is left behind.
-alive() { [ -e "/proc/$1" ] && ! grep -q '^[0-9]* ([^)]*) Z' "/proc/$1/stat" 2>/dev/null; }
+# A helper still running a few seconds on is left behind.
 left=""
 for _ in $(seq 30); do
     left=""
-    for pid in $helpers; do alive "$pid" && left="$left $pid"; done
+    for pid in $helpers; do process_running "$pid" && left="$left $pid"; done
     [ -z "$left" ] && break
     sleep 0.1
 done

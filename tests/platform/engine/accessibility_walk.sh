@@ -8,9 +8,9 @@
 set -euo pipefail
 pavlon="$1"
 work="$(mktemp -d)"
-source "$(dirname "$0")/../support/display.sh"
+source "$(dirname "$0")/../../support/display.sh"
 pavlon_pid=""
-trap 'kill $pavlon_pid 2>/dev/null || true; end_desktop_session; rm -rf "$work"' EXIT
+trap 'set +e; stop_process "$pavlon_pid"; end_desktop_session; rm -rf "$work"' EXIT
 
 fail() {
     echo "FAIL: $*" >&2
@@ -32,7 +32,7 @@ a11y Get | grep -q 'boolean true' || fail "accessibility did not switch on"
 env -u QT_LINUX_ACCESSIBILITY_ALWAYS_ON -u QT_ACCESSIBILITY \
     QTWEBENGINE_CHROMIUM_FLAGS="--proxy-server=127.0.0.1:9" "$pavlon" 2>"$work/stderr" &
 pavlon_pid=$!
-window="$(wait_for_window 'Quelmar - Pavlon Alpha II')" || fail "the window did not open"
+window="$(wait_for_window "$PAVLON_CAPTION")" || fail "the window did not open"
 xdotool windowfocus "$window"
 sleep 0.2
 

@@ -1,9 +1,9 @@
 #include "EngineSetup.h"
-#include "Sandbox.h"
 
 #include <QApplication>
 #include <QtTest>
 
+#include <grp.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(DrawingPath)
@@ -27,6 +27,8 @@ private slots:
     void offersGpuOpenGL_data();
     void offersGpuOpenGL();
     void applicationGetsTheEngineSwitches();
+    void sandboxOffOnlyForRoot_data();
+    void sandboxOffOnlyForRoot();
 };
 
 namespace {
@@ -188,16 +190,56 @@ void EngineSetupTest::offersGpuOpenGL()
 
 void EngineSetupTest::applicationGetsTheEngineSwitches()
 {
-    // main() made the application object from the set-up's arguments, which must outlive it.
+    // main() made the application object from the set-up's arguments, which must outlive it:
+    // the switches the set-up adds (none, or the sandbox's as root) follow the marker.
     const QStringList arguments = QCoreApplication::arguments();
     const qsizetype marker = arguments.indexOf(QStringLiteral("--webEngineArgs"));
-    if (Sandbox::mustTurnOff(geteuid())) {
-        QVERIFY(marker > 0);
-        QCOMPARE(arguments.mid(marker + 1), QStringList{QStringLiteral("--no-sandbox")});
-    } else {
-        QCOMPARE(marker, -1);
-    }
+    QVERIFY(marker == -1 || arguments.mid(marker + 1) == QStringList{"--no-sandbox"});
     QVERIFY(arguments.first().endsWith(QStringLiteral("tst_enginesetup")));
+}
+
+void EngineSetupTest::sandboxOffOnlyForRoot_data()
+{
+    QTest::addColumn<uid_t>("user");
+    QTest::addColumn<bool>("sandboxOff");
+    QTest::newRow("root") << uid_t(0) << true;
+    QTest::newRow("nobody") << uid_t(65534) << false;
+}
+
+void EngineSetupTest::sandboxOffOnlyForRoot()
+{
+    // The program as each user starts it: the switches it hands the engine, and what it says.
+    QFETCH(uid_t, user);
+    QFETCH(bool, sandboxOff);
+    if (geteuid() != 0 && user != geteuid())
+        QSKIP("only root can start a program as another user");
+    // A copy that any user may run, outside folders that only root may enter.
+    QTemporaryDir folder;
+    const QString fixture = folder.filePath(QStringLiteral("enginesetupfixture"));
+    QVERIFY(QFile::copy(QStringLiteral(ENGINE_SETUP_FIXTURE), fixture));
+    QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                     QFile::ExeOwner | QFile::ExeOther));
+    QProcess program;
+    program.setChildProcessModifier([user] {
+        if (geteuid() != user &&
+            (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0))
+            _exit(127);
+    });
+    program.start(fixture, {QStringLiteral("--webEngineArgs"), QStringLiteral("--a")});
+    QVERIFY(program.waitForFinished());
+    QCOMPARE(program.exitCode(), 0);
+
+    const QStringList arguments = QString::fromLocal8Bit(program.readAllStandardOutput())
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList engineSwitches = arguments.mid(arguments.indexOf("--webEngineArgs") + 1);
+    const QString said = QString::fromLocal8Bit(program.readAllStandardError());
+    if (sandboxOff) {
+        QCOMPARE(engineSwitches, (QStringList{"--no-sandbox", "--a"}));
+        QVERIFY(said.contains(QLatin1String("the web engine's sandbox is off")));
+    } else {
+        QCOMPARE(engineSwitches, QStringList{"--a"});
+        QVERIFY(!said.contains(QLatin1String("sandbox")));
+    }
 }
 
 int main(int argc, char *argv[])

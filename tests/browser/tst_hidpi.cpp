@@ -91,7 +91,7 @@ struct Windows
         : browser(new Pavlon(new FakeWebView))
     {
         browser->setAttribute(Qt::WA_DeleteOnClose, false);
-        browser->Show();
+        browser->show();
         about = std::make_unique<om>(browser.get());
         about->show();
     }

@@ -9,18 +9,26 @@
 
 #include <functional>
 
-// Plays the user who answers every message box: a script's alert, the System Info message.
-// Each box that comes up is dismissed a moment later and its text noted. Other dialogs are
-// left alone, unless a test has queued an answer: then the next modal dialog of any kind,
-// whatever it is, gets that answer instead (its text noted as well).
-class MessageBoxDismisser : public QObject
+// The next modal dialog, answered as the user would.
+//
+// Once, for a dialog that the next call opens: NextDialog::answerOnce(answer) just before that
+// call; the answer gets the dialog from its own event loop (or nullptr if none came up).
+//
+// All along, for a suite whose dialogs come up as the engine goes: a started NextDialog plays
+// the user who answers every message box (a script's alert, the System Info message), each
+// dismissed a moment later and its text noted. Other dialogs are left alone, unless a test has
+// queued an answer: then the next modal dialog of any kind gets that answer instead (its text
+// noted as well).
+class NextDialog : public QObject
 {
     Q_OBJECT
 
 public:
     using Answer = std::function<void(QWidget *dialog)>;
 
-    explicit MessageBoxDismisser(QObject *parent = nullptr);
+    static void answerOnce(Answer answer);
+
+    explicit NextDialog(QObject *parent = nullptr);
 
     void start();
     const QStringList &dismissed() const { return m_dismissed; }

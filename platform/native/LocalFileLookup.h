@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FileTest.h"
+#include "FileLookup.h"
 
-// The file-existence test of the local file system.
-class LocalFileTest : public FileTest
+// The file lookup of the local file system.
+class LocalFileLookup : public FileLookup
 {
 public:
     std::u16string matchingFile(const std::u16string &path, int attributes) override;

@@ -191,7 +191,8 @@ def svg():
 
 
 if __name__ == '__main__':
-    here = os.path.dirname(os.path.abspath(__file__))
+    # The About dialog's folder, which holds the icon and its renders.
+    here = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'about')
     with open(os.path.join(here, 'pavlon.ico'), 'wb') as out:
         out.write(ico(draw()))
     os.makedirs(os.path.join(here, 'icons'), exist_ok=True)
