@@ -23,16 +23,9 @@ fail() {
 
 # The program laid out as installed, with its own hive beside it; the tool in a folder of
 # its own, where it notes what it got.
-mkdir -p "$work/prefix/bin" "$work/prefix/share/pavlon" "$work/tool"
-cp "$pavlon" "$work/prefix/bin/pavlon"
-# Its engine's module where the program loads it from, as the build tree has it.
-module_place="$(realpath --relative-to="$(dirname "$pavlon")" "$module")"
-mkdir -p "$(dirname "$work/prefix/bin/$module_place")"
-cp "$module" "$work/prefix/bin/$module_place"
+mkdir -p "$work/tool"
+lay_out_installed "$pavlon" "$module" "$work/prefix" "$work/tool/sysinfo"
 cp "$fixture" "$work/tool/sysinfo"
-printf 'Windows Registry Editor Version 5.00\r\n\r\n%s\r\n"PATH"="%s"\r\n' \
-    '[HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Shared Tools\MSINFO]' "$work/tool/sysinfo" \
-    >"$work/prefix/share/pavlon/registry.reg"
 printf '<title>Before System Info</title><p>a page, so that the engine is at work</p>\n' \
     >"$work/page.html"
 

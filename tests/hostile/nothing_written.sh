@@ -29,17 +29,10 @@ fail() {
 
 # The program laid out as installed, with a hive that names the fixture as the System Info
 # tool; the tool notes beside itself that it ran.
-mkdir -p "$work/prefix/bin" "$work/prefix/share/pavlon" "$work/tool"
-cp "$pavlon" "$work/prefix/bin/pavlon"
-# Its engine's module where the program loads it from, as the build tree has it.
-module_place="$(realpath --relative-to="$(dirname "$pavlon")" "$module")"
-mkdir -p "$(dirname "$work/prefix/bin/$module_place")"
-cp "$module" "$work/prefix/bin/$module_place"
+mkdir -p "$work/tool"
+lay_out_installed "$pavlon" "$module" "$work/prefix" "$work/tool/sysinfo"
 program="$work/prefix/bin/pavlon"
 cp "$fixture" "$work/tool/sysinfo"
-printf 'Windows Registry Editor Version 5.00\r\n\r\n%s\r\n"PATH"="%s"\r\n' \
-    '[HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Shared Tools\MSINFO]' "$work/tool/sysinfo" \
-    >"$work/prefix/share/pavlon/registry.reg"
 
 # Pages that try to leave something behind, served from outside the watched folders.
 site="$work/site"

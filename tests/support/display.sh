@@ -176,3 +176,19 @@ exit_by_menu() {
     fi
     wait "$pid" || { echo "the program ended with status $?"; return 1; }
 }
+
+# Lays the program out as installed under PREFIX: the program, its engine's module where the
+# program loads it from (as the build tree has it) and a hive that names TOOL as the System
+# Info tool.
+# Usage: lay_out_installed PAVLON MODULE PREFIX TOOL
+lay_out_installed() {
+    local pavlon="$1" module="$2" prefix="$3" tool="$4" place
+    mkdir -p "$prefix/bin" "$prefix/share/pavlon"
+    cp "$pavlon" "$prefix/bin/pavlon"
+    place="$(realpath --relative-to="$(dirname "$pavlon")" "$module")"
+    mkdir -p "$(dirname "$prefix/bin/$place")"
+    cp "$module" "$prefix/bin/$place"
+    printf 'Windows Registry Editor Version 5.00\r\n\r\n%s\r\n"PATH"="%s"\r\n' \
+        '[HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Shared Tools\MSINFO]' "$tool" \
+        >"$prefix/share/pavlon/registry.reg"
+}

@@ -2,6 +2,7 @@
 #include "EngineWebView.h"
 #include "LoopbackServer.h"
 #include "Pavlon.h"
+#include "RealEngine.h"
 #include "StartingWebView.h"
 
 #include <QComboBox>
@@ -242,17 +243,7 @@ void EngineTest::browserKeysActAsTheWebViewsOwn()
 
 int main(int argc, char *argv[])
 {
-    // The engine as the program sets it up. No page of these tests may reach beyond this
-    // machine: everything that is not loopback goes to a proxy on a closed loopback port.
-    std::vector<char *> arguments(argv, argv + argc);
-    char engineArguments[] = "--webEngineArgs";
-    char closedProxy[] = "--proxy-server=127.0.0.1:9";
-    arguments.insert(arguments.end(), {engineArguments, closedProxy});
-    EngineSetup engine(int(arguments.size()), arguments.data());
-    QApplication app(engine.argc(), engine.argv());
-    engine.completeWithApplication();
-    EngineTest test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithRealEngine<EngineTest>(argc, argv);
 }
 
 #include "tst_engine.moc"

@@ -1,6 +1,7 @@
 #include "EngineSetup.h"
 #include "EngineWebView.h"
 #include "LoopbackServer.h"
+#include "RealEngine.h"
 
 #include <QApplication>
 #include <QDir>
@@ -202,16 +203,7 @@ setTimeout(() => { if (!("frame" in results)) report("frame", "refused"); }, 200
 
 int main(int argc, char *argv[])
 {
-    // The engine as the program sets it up, cut off from the outside by a closed proxy.
-    std::vector<char *> arguments(argv, argv + argc);
-    char engineArguments[] = "--webEngineArgs";
-    char closedProxy[] = "--proxy-server=127.0.0.1:9";
-    arguments.insert(arguments.end(), {engineArguments, closedProxy});
-    EngineSetup engine(int(arguments.size()), arguments.data());
-    QApplication app(engine.argc(), engine.argv());
-    engine.completeWithApplication();
-    LocalContentTest test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithRealEngine<LocalContentTest>(argc, argv);
 }
 
 #include "tst_localcontent.moc"

@@ -5,6 +5,7 @@
 #include "LoopbackServer.h"
 #include "NextDialog.h"
 #include "Pavlon.h"
+#include "RealEngine.h"
 #include "SignInDialog.h"
 
 #include <QCheckBox>
@@ -738,17 +739,9 @@ int main(int argc, char *argv[])
     proxyPort = ntohs(address.sin_port);
     ::close(probe);
 
-    // The engine as the program sets it up; every address that is not loopback goes to the
-    // test's proxy, which answers only what a test gives it.
-    std::vector<char *> arguments(argv, argv + argc);
-    char engineArguments[] = "--webEngineArgs";
-    QByteArray proxy = "--proxy-server=127.0.0.1:" + QByteArray::number(proxyPort);
-    arguments.insert(arguments.end(), {engineArguments, proxy.data()});
-    EngineSetup engine(int(arguments.size()), arguments.data());
-    QApplication app(engine.argc(), engine.argv());
-    engine.completeWithApplication();
-    WebPageTest test;
-    return QTest::qExec(&test, argc, argv);
+    // Every address that is not loopback goes to the test's proxy, which answers only what
+    // a test gives it.
+    return runWithRealEngine<WebPageTest>(argc, argv, "127.0.0.1:" + QByteArray::number(proxyPort));
 }
 
 #include "tst_webpage.moc"
