@@ -15,12 +15,6 @@ pavlon_pid=""
 trap 'set +e; stop_process "$pavlon_pid"; touch "$work/tool/release"; sleep 0.1;
     end_desktop_session; rm -rf "$work"' EXIT
 
-fail() {
-    echo "FAIL: $*"
-    [ -f "$work/stderr" ] && cat "$work/stderr"
-    exit 1
-}
-
 # The program laid out as installed, with its own hive beside it; the tool in a folder of
 # its own, where it notes what it got.
 mkdir -p "$work/tool"

@@ -21,12 +21,6 @@ trap 'set +e; [ -n "$pavlon_pid" ] && kill -- -"$pavlon_pid" 2>/dev/null
     stop_process "$server_pid"; touch "$work/tool/release" 2>/dev/null; sleep 0.1
     end_desktop_session; rm -rf "$work"' EXIT
 
-fail() {
-    echo "FAIL: $*"
-    [ -f "$work/stderr" ] && cat "$work/stderr"
-    exit 1
-}
-
 # The program laid out as installed, with a hive that names the fixture as the System Info
 # tool; the tool notes beside itself that it ran.
 mkdir -p "$work/tool"

@@ -15,6 +15,14 @@ ABOUT_CAPTION='About Pavlon Alpha II'
 # Interrupted (Ctrl+C) or terminated, the caller exits as it would otherwise, so that its
 # EXIT trap runs: the bus has left the caller's process group and would outlive it.
 # Usage: start_desktop_session WORK [WIDTHxHEIGHT]
+# Ends the run as failed: says why, followed by what the program printed (the caller's
+# $work/stderr), on standard error. A script that says more defines its own after sourcing.
+fail() {
+    echo "FAIL: $*" >&2
+    [ -f "$work/stderr" ] && cat "$work/stderr" >&2
+    exit 1
+}
+
 session_pids=()
 
 # Xvfb picks the first free number, but two servers that start and end at the same moment

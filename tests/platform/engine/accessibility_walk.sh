@@ -12,12 +12,6 @@ source "$(dirname "$0")/../../support/display.sh"
 pavlon_pid=""
 trap 'set +e; stop_process "$pavlon_pid"; end_desktop_session; rm -rf "$work"' EXIT
 
-fail() {
-    echo "FAIL: $*" >&2
-    [ -f "$work/stderr" ] && cat "$work/stderr" >&2
-    exit 1
-}
-
 start_desktop_session "$work"
 
 # The session bus starts the accessibility bus's launcher on this first call.

@@ -14,12 +14,6 @@ trap 'set +e; stop_process "$pavlon_pid"; stop_process "$server_pid"; end_deskto
     rm -rf "$work"' EXIT
 
 # Also called inside $(...), so it speaks on stderr.
-fail() {
-    echo "FAIL: $*" >&2
-    [ -f "$work/stderr" ] && cat "$work/stderr" >&2
-    exit 1
-}
-
 # Pages whose titles count the requests for them, one that keeps F5 for itself, and one held
 # back for four seconds. Each links to the held one.
 mkdir "$work/site"

@@ -17,12 +17,6 @@ server_pid="" pavlon_pid=""
 trap 'set +e; stop_process "$pavlon_pid"; stop_process "$server_pid"; end_desktop_session
     rm -rf "$work"' EXIT
 
-fail() {
-    echo "FAIL: $*"
-    [ -f "$work/stderr" ] && cat "$work/stderr"
-    exit 1
-}
-
 # The server runs with the caller's environment, before the fresh folders are set.
 "$page_server" "$work/served.bin" >"$work/port" 2>"$work/server.log" &
 server_pid=$!
