@@ -5,16 +5,6 @@
 PAVLON_CAPTION='Quelmar - Pavlon Alpha II'
 ABOUT_CAPTION='About Pavlon Alpha II'
 
-# Starts what a desktop session has: an X server on a free display (Xvfb, which writes the
-# number it picked to descriptor 3), a window manager (openbox), a private session bus and a
-# private runtime folder. HOME goes under the given folder too. Exports DISPLAY,
-# DBUS_SESSION_BUS_ADDRESS, XDG_RUNTIME_DIR and HOME; end_desktop_session ends each part by
-# its own process id. Call it from an EXIT trap that begins with "set +e", so that a step of
-# the clean-up that fails leaves none of the others undone: it is safe before the session has
-# started.
-# Interrupted (Ctrl+C) or terminated, the caller exits as it would otherwise, so that its
-# EXIT trap runs: the bus has left the caller's process group and would outlive it.
-# Usage: start_desktop_session WORK [WIDTHxHEIGHT]
 # Ends the run as failed: says why, followed by what the program printed (the caller's
 # $work/stderr), on standard error. A script that says more defines its own after sourcing.
 fail() {
@@ -25,9 +15,8 @@ fail() {
 
 session_pids=()
 
-# Xvfb picks the first free number, but two servers that start and end at the same moment
-# on one machine can leave the new one without its socket file; a display that no client
-# reaches is ended and another is started.
+# Starts Xvfb on the first free display number and exports DISPLAY once a client reaches it;
+# a display that no client reaches is ended and another is started.
 start_display() {
     local work="$1" screen="$2" attempt xvfb
     for attempt in 1 2 3 4 5; do
@@ -54,6 +43,16 @@ start_display() {
     return 1
 }
 
+# Starts what a desktop session has: an X server on a free display (Xvfb, which writes the
+# number it picked to descriptor 3), a window manager (openbox), a private session bus and a
+# private runtime folder. HOME goes under the given folder too. Exports DISPLAY,
+# DBUS_SESSION_BUS_ADDRESS, XDG_RUNTIME_DIR and HOME; end_desktop_session ends each part by
+# its own process id. Call it from an EXIT trap that begins with "set +e", so that a step of
+# the clean-up that fails leaves none of the others undone: it is safe before the session has
+# started.
+# Interrupted (Ctrl+C) or terminated, the caller exits as it would otherwise, so that its
+# EXIT trap runs: the bus has left the caller's process group and would outlive it.
+# Usage: start_desktop_session WORK [WIDTHxHEIGHT]
 start_desktop_session() {
     local work="$1" screen="${2:-1024x768}"
     trap 'exit 130' INT
