@@ -24,6 +24,7 @@ runs.py for what a run measures and how.
 import argparse
 import os
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -399,6 +400,9 @@ def main():
               if c.key in args.only or (c.key == "desktop" and "long-day" in args.only)]
     server = pageserver.PageServer()
     counter = iter(range(10000))
+    # Ended by a signal, the benchmark still ends its sessions and programs on the way out.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    signal.signal(signal.SIGHUP, lambda *_: sys.exit(129))
     try:
         for configuration in chosen:
             if configuration.key == "desktop" and "desktop" not in args.only:
