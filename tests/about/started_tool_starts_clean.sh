@@ -28,7 +28,6 @@ QTWEBENGINE_CHROMIUM_FLAGS="--proxy-server=127.0.0.1:9" "$work/prefix/bin/pavlon
     2>"$work/stderr" &
 pavlon_pid=$!
 
-wait_for_title() { wait_for_window "$1" || fail "no window titled '$1'"; }
 window="$(wait_for_title "$PAVLON_CAPTION")"
 xdotool windowfocus "$window"
 sleep 0.2

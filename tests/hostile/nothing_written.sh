@@ -132,7 +132,6 @@ check_nothing_left() {
     [ -z "$left" ] || fail "after $ending, processes of the program were left: $left"
 }
 
-wait_for_title() { wait_for_window "$1" || fail "no window titled '$1'"; }
 focus() { xdotool windowfocus "$1"; sleep 0.2; }
 # Waits until the server's log holds more lines matching the pattern than the count given.
 wait_for_log() {

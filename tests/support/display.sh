@@ -136,6 +136,13 @@ wait_for_window() {
     echo "$id"
 }
 
+# As wait_for_window, but a window that does not come fails the run, saying which title, after
+# what the caller says (if anything) of where it was.
+# Usage: wait_for_title TITLE [WHERE]
+wait_for_title() {
+    wait_for_window "$1" || fail "${2:+$2: }no window titled '$1'"
+}
+
 # Prints the window's state as the window manager keeps it (_NET_WM_STATE), one atom a line.
 window_state() {
     xprop -id "$1" _NET_WM_STATE 2>/dev/null | sed -n 's/^_NET_WM_STATE(ATOM) = //p' |

@@ -16,9 +16,6 @@ printf '<title>Exit fixture</title><p>fixture</p>\n' >"$work/page.html"
 "$pavlon" --webEngineArgs --proxy-server=127.0.0.1:9 2>"$work/stderr" &
 pavlon_pid=$!
 
-wait_for_title() {
-    wait_for_window "$1" || { echo "no window titled '$1'"; cat "$work/stderr"; exit 1; }
-}
 
 window="$(wait_for_title "$PAVLON_CAPTION")"
 xdotool windowfocus "$window"; sleep 0.2

@@ -34,7 +34,6 @@ start_desktop_session "$work"
 QTWEBENGINE_CHROMIUM_FLAGS="--proxy-server=127.0.0.1:9" "$pavlon" 2>"$work/stderr" &
 pavlon_pid=$!
 
-wait_for_title() { wait_for_window "$1" || fail "$2: no window titled '$1'"; }
 title() { xdotool getwindowname "$window"; }
 press() { xdotool key --clearmodifiers "$@"; sleep 0.3; }
 
