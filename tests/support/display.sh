@@ -15,31 +15,22 @@ fail() {
 
 session_pids=()
 
-# Starts Xvfb on the first free display number and exports DISPLAY once a client reaches it;
-# a display that no client reaches is ended and another is started.
+# Starts Xvfb on the first free display number and exports DISPLAY once a client reaches it.
 start_display() {
-    local work="$1" screen="$2" attempt xvfb
-    for attempt in 1 2 3 4 5; do
-        rm -f "$work/display"
-        # Without -noreset the server starts over when its last client leaves, such as the
-        # check below, and refuses the window manager that connects in that moment.
-        Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$work/display" \
-            >/dev/null 2>&1 &
-        xvfb=$!
-        for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.1; done
-        if [ -s "$work/display" ]; then
-            export DISPLAY=":$(head -n 1 "$work/display")"
-            for _ in $(seq 50); do
-                if xdpyinfo >/dev/null 2>&1; then
-                    session_pids+=($xvfb)
-                    return 0
-                fi
-                sleep 0.1
-            done
-        fi
-        stop_process "$xvfb"
+    local work="$1" screen="$2"
+    # Without -noreset the server starts over when its last client leaves, such as the check
+    # below, and refuses the window manager that connects in that moment.
+    Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$work/display" \
+        >/dev/null 2>&1 &
+    session_pids+=($!)
+    for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.1; done
+    [ -s "$work/display" ] || { echo "the virtual display did not start"; return 1; }
+    export DISPLAY=":$(head -n 1 "$work/display")"
+    for _ in $(seq 50); do
+        xdpyinfo >/dev/null 2>&1 && return 0
+        sleep 0.1
     done
-    echo "the virtual display did not start"
+    echo "no client reaches the virtual display $DISPLAY"
     return 1
 }
 
