@@ -23,9 +23,13 @@ ensure_packages() {
         exit 1
     fi
     echo "Installing: ${missing[*]}"
-    as_root apt-get update -qq
+    # Another install that holds dpkg's lock (a second script, the desktop's updater) is
+    # waited for rather than failed on.
+    local wait_for_lock=(-o DPkg::Lock::Timeout=600)
+    as_root apt-get "${wait_for_lock[@]}" update -qq
     # Through env, as sudo keeps no variable of the caller's.
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get "${wait_for_lock[@]}" install -y -qq \
+        "${missing[@]}" >/dev/null
 }
 
 # Runs a command as root: as it is when root already, else through sudo.
