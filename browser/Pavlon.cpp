@@ -11,6 +11,7 @@
 #include "Twips.h"
 #include "TypedAddress.h"
 #include "WebView.h"
+#include "WindowTitle.h"
 #include "om.h"
 
 #include <QApplication>
@@ -40,13 +41,6 @@ const ToolButton toolButtons[] = {
     {"Stop", ":/icons/stop.xpm"}, {"Refresh", ":/icons/refresh.xpm"},
     {"Home", ":/icons/home.xpm"}, {"Search", ":/icons/search.xpm"},
 };
-
-// The toolkit takes "[*]" in a window title for the place of its modified marker and leaves
-// it out; doubled, it shows as written. A page's name is shown as the page gives it.
-QString literalTitle(QString name)
-{
-    return name.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
-}
 
 // The status strip's faces: its design face where the system has it, then faces that Debian
 // ships, the narrow ones first: the strip's boxes are narrow.
@@ -342,7 +336,7 @@ void Pavlon::tbToolBar_ButtonClick(QAction *Button)
                         progbar->setText(idleStatusText());
                     },
                     [&] { brwWebBrowser->Stop(); },
-                    [&] { setWindowTitle(literalTitle(brwWebBrowser->LocationName())); },
+                    [&] { setWindowTitle(WindowTitle::literal(brwWebBrowser->LocationName())); },
                 });
             }
         },
@@ -358,12 +352,12 @@ void Pavlon::timTimer_Timer()
     timTimer->stop();
     // The load has ended: the status label returns to its idle text.
     progbar->setText(idleStatusText());
-    setWindowTitle(literalTitle(brwWebBrowser->LocationName()));
+    setWindowTitle(WindowTitle::literal(brwWebBrowser->LocationName()));
 }
 
 void Pavlon::brwWebBrowser_DownloadComplete()
 {
-    resumeNext({[this] { setWindowTitle(literalTitle(brwWebBrowser->LocationName())); }});
+    resumeNext({[this] { setWindowTitle(WindowTitle::literal(brwWebBrowser->LocationName())); }});
 }
 
 void Pavlon::tidTimer_Timer()
