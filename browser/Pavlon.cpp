@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -77,6 +78,7 @@ Pavlon::Pavlon(WebView *webView, QWidget *parent)
     createAddressStrip();
     createStatusStrip();
     createMenus();
+    createWindowKeys();
     setTabOrder();
 
     connectHandler(m_client, &ClientArea::resized, this, &Pavlon::Form_Resize);
@@ -217,6 +219,26 @@ void Pavlon::createMenus()
     mnyom = mnyhjälp->addAction(QStringLiteral("&About"));
     mnyom->setObjectName(QStringLiteral("mnyom"));
     connectHandler(mnyom, &QAction::triggered, this, &Pavlon::mnyom_Click);
+}
+
+void Pavlon::createWindowKeys()
+{
+    // Keys that take the person out of the page wherever the focus is; a page cannot keep
+    // them. Ctrl+L, Alt+D and F6 go to the address box with its text selected, to type over
+    // it; Ctrl+W closes the window as its close box does, Ctrl+Q is File > Exit. The menus
+    // show their access keys alone.
+    for (const QKeyCombination keys :
+         {Qt::CTRL | Qt::Key_L, Qt::ALT | Qt::Key_D, QKeyCombination(Qt::Key_F6)}) {
+        auto *toAddress = new QShortcut(QKeySequence(keys), this);
+        connect(toAddress, &QShortcut::activated, this, [this] {
+            cboAddress->setFocus(Qt::ShortcutFocusReason);
+            cboAddress->lineEdit()->selectAll();
+        });
+    }
+    auto *closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    connect(closeKey, &QShortcut::activated, this, &QWidget::close);
+    auto *exitKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    connectHandler(exitKey, &QShortcut::activated, this, &Pavlon::arkivmnyvalavsluta_Click);
 }
 
 void Pavlon::setTabOrder()
