@@ -14,7 +14,8 @@
 // delay, held back until the client gives up, or its connection dropped unanswered; the
 // server counts the requests per path. A response can also be any status with headers of its
 // own (an attachment, a sign-in the server asks for), a body sent slowly in pieces, or a body
-// whose connection drops part-way. With a certificate and key, it speaks HTTPS.
+// whose connection drops part-way. With a certificate and key, it speaks HTTPS. It also counts
+// the connections made to it.
 class LoopbackServer : public QTcpServer
 {
     Q_OBJECT
@@ -64,6 +65,9 @@ public:
 
     QString url(const QByteArray &path) const;
     int requests(const QByteArray &path) const { return m_requests.value(path); }
+    // Every connection counts, whether it asks for anything or not (a connection opened ahead,
+    // a WebSocket, bytes that are no HTTP).
+    int connections() const { return m_connections; }
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
@@ -77,6 +81,7 @@ private:
     QHash<QByteArray, Response> m_pages;
     QHash<QByteArray, int> m_requests;
     DelayPolicy m_delayPolicy;
+    int m_connections = 0;
     QSslCertificate m_certificate;
     QSslKey m_key;
 };
