@@ -1,5 +1,6 @@
 #include "FullScreenWindow.h"
 
+#include <QCloseEvent>
 #include <QLayout>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -39,4 +40,14 @@ FullScreenWindow::~FullScreenWindow()
             m_home->layout()->addWidget(m_view);
         m_view->show();
     }
+}
+
+void FullScreenWindow::closeEvent(QCloseEvent *event)
+{
+    // Closed from outside the page: hidden, it would keep the view, and the browser window would
+    // stay blank. The page is told, and the view goes home now, whether the page answers or not.
+    event->accept();
+    if (m_view)
+        m_view->triggerPageAction(QWebEnginePage::ExitFullScreen);
+    deleteLater();
 }

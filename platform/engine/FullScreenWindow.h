@@ -7,7 +7,8 @@ class QWebEngineView;
 
 // Shows a web view alone on the whole screen while its page asks for it (a video's full
 // screen button). The view is lent, not copied: its page, history and state go with it, and
-// it goes back to where it was when this closes. Escape asks the page to leave full screen.
+// it goes back to where it was when this closes. Escape asks the page to leave full screen;
+// so does closing this window (the window manager's close, Alt+F4), which also ends it.
 class FullScreenWindow : public QWidget
 {
     Q_OBJECT
@@ -19,6 +20,9 @@ public:
 
     // The place the view came from is going away: the view then goes with this window.
     void forgetHome() { m_home = nullptr; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     QPointer<QWebEngineView> m_view;
