@@ -5,9 +5,9 @@
 # byte for byte, with a progress window; a page's alert, a sign-in, the question before
 # another program opens a link (No by default; Yes starts the desktop's program for it), the
 # file dialog of a page's file input: each is a window owned by the browser window. A page's
-# full screen fills the screen and Escape brings the window back maximized. Downloads ended
-# by File > Exit, the close box and SIGTERM leave nothing behind, and the run writes nothing
-# but the saved file.
+# full screen fills the screen, and Escape or the window manager's close brings the window
+# back maximized. Downloads ended by File > Exit, the close box and SIGTERM leave nothing
+# behind, and the run writes nothing but the saved file.
 # Usage: page_dialogs.sh PAVLON PAGE_SERVER
 set -euo pipefail
 pavlon="$1" page_server="$2"
@@ -133,25 +133,44 @@ xdotool key alt+y
 wait_for_file "$work/opened"
 [ "$(cat "$work/opened")" = "pavlontest:hello" ] || fail "the program got $(cat "$work/opened")"
 
-# Full screen, and Escape back to the maximized window.
+# Full screen, and back to the maximized window by Escape and by the window manager's close
+# (Alt+F4), after which the page in the window takes a click again.
+full_screen_window() {
+    local candidate
+    for _ in $(seq 100); do
+        for candidate in $(xdotool search --onlyvisible --name '^Video$' 2>/dev/null); do
+            if window_state "$candidate" | grep -qx _NET_WM_STATE_FULLSCREEN; then
+                echo "$candidate"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    fail "the page's full screen request showed no full-screen window"
+}
+left_full_screen() {
+    for _ in $(seq 50); do xwininfo -id "$full" 2>/dev/null | grep -q IsViewable || break; sleep 0.1; done
+    xwininfo -id "$full" 2>/dev/null | grep -q IsViewable && fail "$1 did not leave full screen"
+    window_is_maximized "$window" || fail "after full screen by $1 the window is not maximized"
+}
 open_page /video Video
 click_page
-full=""
-for _ in $(seq 100); do
-    for candidate in $(xdotool search --onlyvisible --name '^Video$' 2>/dev/null); do
-        window_state "$candidate" | grep -qx _NET_WM_STATE_FULLSCREEN && full="$candidate"
-    done
-    [ -n "$full" ] && break
-    sleep 0.1
-done
-[ -n "$full" ] || fail "the page's full screen request showed no full-screen window"
+full="$(full_screen_window)"
 [ "$full" != "$window" ] || fail "the browser window itself went full screen"
 xdotool windowactivate --sync "$full" 2>/dev/null || true
 sleep 0.3
 xdotool key Escape
-for _ in $(seq 50); do xwininfo -id "$full" 2>/dev/null | grep -q IsViewable || break; sleep 0.1; done
-xwininfo -id "$full" 2>/dev/null | grep -q IsViewable && fail "Escape did not leave full screen"
-window_is_maximized "$window" || fail "after full screen the window is not maximized"
+left_full_screen Escape
+click_page
+full="$(full_screen_window)"
+wmctrl -i -c "$full"
+left_full_screen "the window manager's close"
+click_page
+full="$(full_screen_window)"
+xdotool windowactivate --sync "$full" 2>/dev/null || true
+sleep 0.3
+xdotool key Escape
+left_full_screen "Escape after the window manager's close"
 
 # A page's file input.
 open_page /upload Upload
