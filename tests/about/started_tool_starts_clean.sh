@@ -67,7 +67,7 @@ touch "$work/tool/release"
 # The About dialog stays open after System Info; Escape closes it, sent again while the
 # dialog is still there, as it may take a moment to take the focus back.
 for _ in $(seq 20); do
-    xdotool search --onlyvisible --name "^$ABOUT_CAPTION\$" >/dev/null 2>&1 || break
+    search_windows --onlyvisible --name "^$ABOUT_CAPTION\$" >/dev/null || break
     xdotool windowfocus "$about" 2>/dev/null || true
     sleep 0.2
     xdotool key Escape

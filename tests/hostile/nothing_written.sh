@@ -191,8 +191,7 @@ for _ in $(seq 100); do [ -f "$work/tool/marker" ] && break; sleep 0.1; done
 # Escape closes it; the dialog may take a moment to take the focus back, so Escape is sent
 # again while it is still there.
 for _ in $(seq 20); do
-    about="$(xdotool search --onlyvisible --name "^$ABOUT_CAPTION\$" 2>/dev/null | head -n 1)" ||
-        true
+    about="$(search_windows --onlyvisible --name "^$ABOUT_CAPTION\$" | head -n 1)" || true
     [ -z "$about" ] && break
     xdotool windowfocus "$about" 2>/dev/null || true
     sleep 0.2

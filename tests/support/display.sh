@@ -107,13 +107,32 @@ process_running() {
     [[ "$stat" != *") Z "* ]]
 }
 
+# Prints the ids of the windows that `xdotool search` finds with these options, one a line;
+# fails when it finds none. xdotool walks the whole window tree and, when a window goes while
+# it walks, stops with an X error and prints nothing: the program's short-lived windows that
+# are never mapped (the toolkit makes and drops several as it starts to draw with OpenGL) do
+# that now and then. Such a walk is made again, so that "no window" means none.
+# Usage: search_windows XDOTOOL_SEARCH_OPTION...
+search_windows() {
+    local found attempt
+    for ((attempt = 0; attempt < 10; attempt++)); do
+        if found="$(xdotool search "$@" 2>&1)"; then
+            grep -E '^[0-9]+$' <<<"$found" || true
+            return 0
+        fi
+        [[ "$found" == *"X Error"* ]] || return 1
+    done
+    echo "xdotool search $*: $found" >&2
+    return 1
+}
+
 # Prints the id of the visible window with exactly this title, waiting for it up to 20
 # seconds; fails if none comes. The id must stay the same for half a second, so that a window
 # the toolkit replaces while it appears is not taken for the one that stays.
 wait_for_window() {
     local title="$1" id="" seen="" since=0
     for _ in $(seq 200); do
-        id="$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1)" || id=""
+        id="$(search_windows --onlyvisible --name "^$title\$" | head -n 1)" || id=""
         if [ -n "$id" ] && [ "$id" = "$seen" ]; then
             since=$((since + 1))
             [ "$since" -ge 5 ] && break

@@ -25,7 +25,7 @@ start_desktop_session "$work"
 
 # The window that shows this caption now, its frame, and whether it is mapped.
 visible_window() {
-    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true
+    search_windows --onlyvisible --name "^$1\$" | head -n 1 || true
 }
 frame_of() {
     xwininfo -id "$1" -tree 2>/dev/null |

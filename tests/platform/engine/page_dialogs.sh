@@ -77,7 +77,7 @@ owned_dialog() {
 }
 gone() {
     for _ in $(seq 50); do
-        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+        search_windows --onlyvisible --name "^$1\$" >/dev/null || return 0
         sleep 0.1
     done
     fail "'$1' is still open"
@@ -138,7 +138,7 @@ open_page /video Video
 click_page
 full=""
 for _ in $(seq 100); do
-    for candidate in $(xdotool search --onlyvisible --name '^Video$' 2>/dev/null); do
+    for candidate in $(search_windows --onlyvisible --name '^Video$'); do
         window_state "$candidate" | grep -qx _NET_WM_STATE_FULLSCREEN && full="$candidate"
     done
     [ -n "$full" ] && break

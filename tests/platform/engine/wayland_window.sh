@@ -54,8 +54,8 @@ start_pavlon() {
     pavlon_pid=$!
     window=""
     for _ in $(seq 400); do
-        window="$(DISPLAY="$xwayland" xdotool search --onlyvisible \
-            --name "^$PAVLON_CAPTION\$" 2>/dev/null | head -n 1)" || true
+        window="$(DISPLAY="$xwayland" search_windows --onlyvisible \
+            --name "^$PAVLON_CAPTION\$" | head -n 1)" || true
         [ -n "$window" ] && break
         sleep 0.05
     done
@@ -101,8 +101,8 @@ type_address "file://$work/page.html" 0
 maximized_on_xwayland "$window" || fail "the window is not maximized"
 loaded=""
 for _ in $(seq 200); do
-    loaded="$(DISPLAY="$xwayland" xdotool search --onlyvisible --name '^Typed on Wayland$' \
-        2>/dev/null | head -n 1)" || true
+    loaded="$(DISPLAY="$xwayland" search_windows --onlyvisible --name '^Typed on Wayland$' |
+        head -n 1)" || true
     [ -n "$loaded" ] && break
     sleep 0.1
 done
