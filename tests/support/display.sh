@@ -1,9 +1,16 @@
 # For the shell tests that run the program as a person would: in a desktop session of its
 # own, worked with the keys a person presses. Sourced, not run.
 
-# The browser window's caption before a page gives it one, and the About dialog's.
-PAVLON_CAPTION='Quelmar - Pavlon Alpha II'
-ABOUT_CAPTION='About Pavlon Alpha II'
+# The program's names and captions as the build gives them (PAVLON_CAPTION, the browser
+# window's before a page names it, ABOUT_CAPTION, and the rest of release.sh.in): the
+# build's release.sh, which the test's environment names (tests/CMakeLists.txt) and the
+# program is started without.
+if [ -z "${PAVLON_RELEASE_SH:-}" ]; then
+    echo "display.sh: PAVLON_RELEASE_SH names no release.sh of a build; run the test by ctest" >&2
+    exit 1
+fi
+source "$PAVLON_RELEASE_SH"
+unset PAVLON_RELEASE_SH
 
 # Ends the run as failed: says why, followed by what the program printed (the caller's
 # $work/stderr), on standard error. A script that says more defines its own after sourcing.

@@ -31,7 +31,8 @@ xdotool windowfocus "$window"
 sleep 0.2
 
 # The Debian interpreter, whose package the AT-SPI client is.
-/usr/bin/python3 "$(dirname "$0")/accessibility_walk.py" || fail "the accessibility walk"
+/usr/bin/python3 "$(dirname "$0")/accessibility_walk.py" "$PAVLON_CAPTION" "$ABOUT_CAPTION" \
+    "$PAVLON_TITLE" "$PAVLON_RELEASE" "$PAVLON_CONTACT" || fail "the accessibility walk"
 
 window="$(wait_for_window 'Pavlon Home')" || fail "the window lost its title"
 exit_by_menu "$window" "$pavlon_pid" || fail "File > Exit"
