@@ -9,12 +9,8 @@
 # Usage: deb_package.sh BUILD EXPECTED_FILES APP_ID
 set -euo pipefail
 build="$1" expected="$2" id="$3"
-work="$(mktemp -d)"
 source "$(dirname "$0")/../support/display.sh"
-pavlon_pid=""
-trap 'set +e; stop_process "$pavlon_pid"; end_desktop_session; rm -rf "$work"' EXIT
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
+begin_test pavlon_pid
 
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log"; fail "cpack could not build the package"; }
@@ -84,9 +80,7 @@ grep -qx "\"PATH\"=\"$tool\"" "$hive" || fail "the hive names no System Info too
 start_desktop_session "$work"
 "$program" --webEngineArgs --proxy-server=127.0.0.1:9 2>"$work/stderr" &
 pavlon_pid=$!
-window() { wait_for_window "$1" || { cat "$work/stderr"; fail "no window titled '$1'"; }; }
-
-browser="$(window "$PAVLON_CAPTION")"
+browser="$(wait_for_title "$PAVLON_CAPTION")"
 
 # What the engine and the toolkit load by themselves, read from the running program (another
 # Qt's web engine may be installed beside this one): the files it maps and its helpers' own.
@@ -113,21 +107,11 @@ xprop -id "$browser" WM_CLASS | grep -q "\"$wm_class\"\$" ||
 
 xdotool windowfocus "$browser"; sleep 0.2
 open_about
-about="$(window "$ABOUT_CAPTION")"
-xdotool windowfocus "$about"; sleep 0.2
-xdotool key --clearmodifiers alt+s
-for _ in $(seq 100); do [ -f "$work/tool-started" ] && break; sleep 0.1; done
-[ -f "$work/tool-started" ] || { cat "$work/stderr"; fail "System Info did not start the hive's tool"; }
+about="$(wait_for_title "$ABOUT_CAPTION")"
+press_system_info "$about" "$work/tool-started"
 
-xdotool key Escape
-sleep 0.3
-xdotool windowfocus "$browser"; sleep 0.2
-xdotool key --clearmodifiers alt+f
-sleep 0.3
-xdotool key x
-for _ in $(seq 100); do kill -0 "$pavlon_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pavlon_pid" 2>/dev/null && fail "the program is still running after File > Exit"
-wait "$pavlon_pid" || fail "the program ended with status $?"
+close_about || fail "Escape did not close the About dialog"
+exit_by_menu "$browser" "$pavlon_pid" || fail "File > Exit did not end the program well"
 pavlon_pid=""
 
 echo "$(basename "$deb"): $(stat -c %s "$deb") bytes; unpacked, it ran and started its hive's tool"

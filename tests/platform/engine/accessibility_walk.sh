@@ -7,10 +7,8 @@
 # Usage: accessibility_walk.sh PAVLON
 set -euo pipefail
 pavlon="$1"
-work="$(mktemp -d)"
 source "$(dirname "$0")/../../support/display.sh"
-pavlon_pid=""
-trap 'set +e; stop_process "$pavlon_pid"; end_desktop_session; rm -rf "$work"' EXIT
+begin_test pavlon_pid
 
 start_desktop_session "$work"
 
