@@ -128,8 +128,10 @@ session_pids=()
 start_display() {
     local work="$1" screen="$2"
     # Without -noreset the server starts over when its last client leaves, such as the check
-    # below, and refuses the window manager that connects in that moment.
-    Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$work/display" \
+    # below, and refuses the window manager that connects in that moment. In a session of its
+    # own, so that Ctrl+C in the caller's terminal does not reach it (an X server ends on
+    # SIGINT even when started ignoring it): the caller ends it, after the program.
+    setsid Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$work/display" \
         >/dev/null 2>&1 &
     session_pids+=($!)
     wait_until WAIT_START test -s "$work/display" ||
@@ -149,9 +151,11 @@ display_answers() {
 # DBUS_SESSION_BUS_ADDRESS, XDG_RUNTIME_DIR and HOME; end_desktop_session ends each part by
 # its own process id. Call it from an EXIT trap that begins with "set +e", so that a step of
 # the clean-up that fails leaves none of the others undone: it is safe before the session has
-# started (begin_test's trap does).
+# started (begin_test's trap does). The parts run in sessions of their own, out of reach of
+# the caller's terminal.
 # Interrupted (Ctrl+C) or terminated, the caller exits as it would otherwise, so that its
-# EXIT trap runs: the bus has left the caller's process group and would outlive it.
+# EXIT trap runs: the session's parts have left the caller's process group and would outlive
+# it.
 # Usage: start_desktop_session WORK [WIDTHxHEIGHT]
 start_desktop_session() {
     local work="$1" screen="${2:-1024x768}"
@@ -169,7 +173,7 @@ start_desktop_session() {
     session_pids+=("$(sed -n 2p <<<"$bus")")
 
     # The window manager owns the screen once it has set _NET_SUPPORTING_WM_CHECK on the root.
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    setsid openbox --sm-disable >"$work/openbox.log" 2>&1 &
     window_manager=$!
     session_pids+=($window_manager)
     wait_until WAIT_START window_manager_up
