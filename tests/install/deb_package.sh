@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Debian package with CPack and checks it: its files, that it depends directly on
+# Builds the Debian package with CPack and checks it: lintian finds no error and no warning in
+# it; its files, with the hive as a configuration file in /etc; that it depends directly on
 # the package of every library the program and its engine module link and of every file the
 # engine and the toolkit load at run time, that each dependency names a real package in a
 # version that satisfies it, and that the program unpacked from it into a scratch root comes
@@ -18,13 +19,17 @@ deb="$(echo "$work"/out/pavlon_*_"$(dpkg --print-architecture)".deb)"
 [ -f "$deb" ] || fail "no pavlon_<version>_<arch>.deb in $work/out"
 field() { dpkg-deb --field "$deb" "$1"; }
 
-# Its files: those of an installed tree, under /usr.
-diff -u <(sed 's|^|usr/|' "$expected") \
+# Debian's own checks, with their default profile: no error and no warning.
+lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+    { grep -v 'root privileges' "$work/lintian.log"; fail "lintian finds fault with the package"; }
+
+# Its files: those of an installed tree, under /usr, and the hive in /etc/pavlon.
+diff -u <({ sed 's|^|usr/|' "$expected"; echo etc/pavlon/registry.reg; } | LC_ALL=C sort) \
     <(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./||' | LC_ALL=C sort) ||
     fail "the package does not hold exactly the expected files"
 [ "$(field Package)" = pavlon ] || fail "the package is not called pavlon"
-dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx /usr/share/pavlon/registry.reg ||
-    fail "the hive is not a configuration file"
+[ "$(dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles)" = /etc/pavlon/registry.reg ] ||
+    fail "the hive is not the one configuration file"
 
 # Depends as "name (op version)" per line; alternatives do not occur.
 depends="$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ *$//')"
@@ -59,8 +64,8 @@ owner_is_a_dependency() {
     depends_on "$owner" || fail "$what comes with $owner, which the package does not depend on"
 }
 # The libraries that the program and the engine's module, which it loads, link by name.
-module="$(echo "$root"/usr/lib*/pavlon/pavlon-engine.so)"
-[ -f "$module" ] || fail "the package holds no engine module beside the program"
+module="$(find "$root/usr/lib" -path '*/pavlon/pavlon-engine.so' | head -n 1)"
+[ -n "$module" ] || fail "the package holds no engine module beside the program"
 for linked in "$program" "$module"; do
     for library in $(objdump -p "$linked" | awk '/NEEDED/ { print $2 }'); do
         path="$(ldd "$linked" | awk -v lib="$library" '$1 == lib { print $3 }')"
@@ -73,7 +78,7 @@ done
 tool="$work/tool"
 printf '#!/bin/sh\necho started >"%s"\n' "$work/tool-started" >"$tool"
 chmod +x "$tool"
-hive="$root/usr/share/pavlon/registry.reg"
+hive="$root/etc/pavlon/registry.reg"
 sed -i "s|^\"PATH\"=.*|\"PATH\"=\"$tool\"|" "$hive"
 grep -qx "\"PATH\"=\"$tool\"" "$hive" || fail "the hive names no System Info tool"
 
@@ -114,4 +119,5 @@ close_about || fail "Escape did not close the About dialog"
 exit_by_menu "$browser" "$pavlon_pid" || fail "File > Exit did not end the program well"
 pavlon_pid=""
 
-echo "$(basename "$deb"): $(stat -c %s "$deb") bytes; unpacked, it ran and started its hive's tool"
+echo "$(basename "$deb"): $(stat -c %s "$deb") bytes; lintian finds nothing; unpacked, it ran and" \
+    "started its hive's tool"

@@ -361,12 +361,12 @@ about_closed_by_escape() {
 # Usage: lay_out_installed PAVLON MODULE PREFIX TOOL
 lay_out_installed() {
     local pavlon="$1" module="$2" prefix="$3" tool="$4" place
-    mkdir -p "$prefix/bin" "$prefix/share/pavlon"
+    mkdir -p "$prefix/bin" "$prefix/etc/pavlon"
     cp "$pavlon" "$prefix/bin/pavlon"
     place="$(realpath --relative-to="$(dirname "$pavlon")" "$module")"
     mkdir -p "$(dirname "$prefix/bin/$place")"
     cp "$module" "$prefix/bin/$place"
     printf 'Windows Registry Editor Version 5.00\r\n\r\n%s\r\n"PATH"="%s"\r\n' \
         '[HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Shared Tools\MSINFO]' "$tool" \
-        >"$prefix/share/pavlon/registry.reg"
+        >"$prefix/etc/pavlon/registry.reg"
 }
