@@ -134,7 +134,8 @@ full_screen_shown() {
     done
     [ -n "$full" ]
 }
-wait_until WAIT_REACT full_screen_shown || fail "the page's full screen request showed no full-screen window"
+wait_until WAIT_REACT full_screen_shown ||
+    fail "the page's full screen request showed no full-screen window"
 [ "$full" != "$window" ] || fail "the browser window itself went full screen"
 xdotool windowactivate --sync "$full" 2>/dev/null || true
 sleep 0.3
