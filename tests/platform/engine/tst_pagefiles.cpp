@@ -1,3 +1,4 @@
+#include "DownloadManager.h"
 #include "EnginePages.h"
 #include "EngineWebView.h"
 #include "LoopbackServer.h"
@@ -121,6 +122,8 @@ private slots:
     void printsThePdfDocument();
     void printsChosenPagesOfThePdf();
     void pdfThatCannotBeReadAgainIsNotPrinted();
+    void savesThePdfDocument_data();
+    void savesThePdfDocument();
 
 private:
     void openAndWait(const QString &address, const QString &title);
@@ -485,6 +488,49 @@ void PageFilesTest::pdfThatCannotBeReadAgainIsNotPrinted()
                  told.contains(QLatin1String("404")),
              qPrintable(told));
     QVERIFY(written().isEmpty());
+}
+
+void PageFilesTest::savesThePdfDocument_data()
+{
+    QTest::addColumn<bool>("fromDisk");
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QString>("proposed");
+    QTest::newRow("from the web") << false << QByteArray("/two-pages.pdf") << "two-pages.pdf";
+    QTest::newRow("from the web, an address without .pdf")
+        << false << QByteArray("/report") << "report.pdf";
+    QTest::newRow("from the disk") << true << QByteArray() << "two-pages.pdf";
+}
+
+void PageFilesTest::savesThePdfDocument()
+{
+    QFETCH(bool, fromDisk);
+    QFETCH(QByteArray, path);
+    QFETCH(QString, proposed);
+    // A response that the engine may keep: the bytes come from its cache.
+    showPdf(fromDisk, path, "max-age=3600");
+    const int requests = server.requests(path);
+    const QString target = folder->filePath(QStringLiteral("kept.pdf"));
+    auto offered = std::make_shared<QString>();
+    answers.answerNext([this, target, offered](QWidget *dialog) {
+        auto *save = qobject_cast<QFileDialog *>(dialog);
+        QVERIFY(save);
+        QCOMPARE(save->parentWidget(), window.get());
+        QCOMPARE(save->acceptMode(), QFileDialog::AcceptSave);
+        *offered = save->selectedFiles().value(0);
+        save->findChild<QLineEdit *>("fileNameEdit")->setText(target);
+        static_cast<QDialog *>(save)->accept();
+    });
+    // As the context menu's "Save page" does.
+    engineView()->triggerPageAction(QWebEnginePage::SavePage);
+    QTRY_COMPARE_WITH_TIMEOUT(answers.unanswered(), 0, 15000);
+    // The document under its own name, not the viewer's page as HTML.
+    QCOMPARE(*offered, DownloadManager::proposedFilePath(proposed));
+    QTRY_COMPARE_WITH_TIMEOUT(written().filter(QStringLiteral("kept")),
+                              QStringList{QStringLiteral("kept.pdf")}, 15000);
+    QFile saved(target);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), pdf);
+    QCOMPARE(server.requests(path), requests);
 }
 
 int main(int argc, char *argv[])
