@@ -11,6 +11,7 @@
 #include "PageWindows.h"
 #include "PersonActivity.h"
 #include "PromptDialog.h"
+#include "Schemes.h"
 #include "SignInDialog.h"
 
 #include <QAuthenticator>
@@ -109,15 +110,7 @@ void EnginePage::keepToWhatIsAsked()
 
 bool EnginePage::engineHandlesScheme(const QString &scheme)
 {
-    static const QStringList engineSchemes = {
-        QStringLiteral("about"),        QStringLiteral("blob"),        QStringLiteral("chrome"),
-        QStringLiteral("chrome-error"), QStringLiteral("data"),        QStringLiteral("devtools"),
-        QStringLiteral("file"),         QStringLiteral("filesystem"),  QStringLiteral("ftp"),
-        QStringLiteral("http"),         QStringLiteral("https"),       QStringLiteral("javascript"),
-        QStringLiteral("qrc"),          QStringLiteral("view-source"), QStringLiteral("ws"),
-        QStringLiteral("wss"),
-    };
-    return engineSchemes.contains(scheme.toLower());
+    return Schemes::has(scheme, Schemes::EngineLoads);
 }
 
 QString EnginePage::certificateRefusal(const QString &host, const QString &description)
@@ -181,7 +174,7 @@ void EnginePage::openNewWindow(QWebEngineNewWindowRequest &request)
     // one window.
     if (!request.isUserInitiated())
         return;
-    m_windows->open(profile())->openFor(request, owner());
+    m_windows->open(profile())->openFor(request, owner(), url());
 }
 
 void EnginePage::print()
@@ -197,12 +190,6 @@ void EnginePage::printForThePage()
         m_printer->print();
 }
 
-bool EnginePage::viewMayGoFullScreen(const QWebEngineView *view)
-{
-    const auto *pageWindow = view ? qobject_cast<const PageWindow *>(view->window()) : nullptr;
-    return view && (!pageWindow || pageWindow->mayResize());
-}
-
 void EnginePage::toggleViewFullScreen()
 {
     if (m_fullScreen) {
@@ -210,7 +197,7 @@ void EnginePage::toggleViewFullScreen()
         return;
     }
     QWebEngineView *view = QWebEngineView::forPage(this);
-    if (!viewMayGoFullScreen(view))
+    if (!view)
         return;
     m_fullScreen = new FullScreenWindow(view, FullScreenWindow::Reason::ThePersonAsked);
 }
@@ -257,7 +244,7 @@ void EnginePage::toggleFullScreen(QWebEngineFullScreenRequest request)
 {
     QWebEngineView *view = QWebEngineView::forPage(this);
     if (request.toggleOn()) {
-        if (!m_fullScreen && !viewMayGoFullScreen(view)) {
+        if (!view) {
             request.reject();
             return;
         }
