@@ -43,6 +43,7 @@ private:
         QPointer<DownloadWindow> window;
     };
 
+    static QString suggestedFileName(const QWebEngineDownloadRequest *download);
     void saveOrRefuse(QWebEngineDownloadRequest *download);
     void savePage(QWebEngineDownloadRequest *download);
     QString askWhereToSave(const QString &suggestedFileName) const;

@@ -105,6 +105,11 @@ bool refusesLocalFile(const QUrl &url)
     return !path.isEmpty() && kindOf(path) == Kind::Other;
 }
 
+QByteArray localFilePath(const QUrl &url)
+{
+    return isLocalFile(url) ? localPath(url) : QByteArray();
+}
+
 bool refusesLocalFileFor(const QUrl &url, LocalFileUse use, const QUrl &page)
 {
     if (!isLocalFile(url) || use == LocalFileUse::Page)
