@@ -3,18 +3,13 @@
 
 #include "EngineSetup.h"
 
+#include "GlxRenderer.h"
 #include "Sandbox.h"
 
 #include <QGuiApplication>
-#include <QOpenGLContext>
 
 #include <cstdio>
 #include <unistd.h>
-
-#if QT_CONFIG(xcb) && defined(PAVLON_HAVE_GLX)
-#include <GL/glx.h>
-#include <GL/glxext.h>
-#endif
 
 namespace {
 
@@ -54,57 +49,6 @@ bool userChoseSoftwareBackend()
             return true;
     }
     return false;
-}
-
-// Which of the extensions that OpenGL is drawn through the X server on the display has;
-// nothing when there is no server to ask.
-std::optional<QByteArrayList> x11OpenGLExtensions(const QByteArray &display)
-{
-#if QT_CONFIG(xcb) && defined(PAVLON_HAVE_GLX)
-    Display *x11 = XOpenDisplay(display.constData());
-    if (!x11)
-        return std::nullopt;
-    QByteArrayList present;
-    for (const char *name : {"GLX", "DRI3", "DRI2", "NV-GLX"}) {
-        int opcode = 0, event = 0, error = 0;
-        if (XQueryExtension(x11, name, &opcode, &event, &error))
-            present << QByteArray(name);
-    }
-    XCloseDisplay(x11);
-    return present;
-#else
-    Q_UNUSED(display);
-    return std::nullopt;
-#endif
-}
-
-OpenGLRenderer displayRenderer()
-{
-    // The toolkit has made its context for sharing with the engine by now; without OpenGL on
-    // this display it could not.
-    QOpenGLContext *shared = QOpenGLContext::globalShareContext();
-    if (!shared || !shared->isValid())
-        return OpenGLRenderer::NoOpenGL;
-#if QT_CONFIG(xcb) && defined(PAVLON_HAVE_GLX)
-    // The toolkit's own connection, whose driver that context has already loaded: the
-    // question costs no context and no start-up time.
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 && x11->display()) {
-        Display *display = x11->display();
-        const int screen = DefaultScreen(display);
-        const char *extensions = glXQueryExtensionsString(display, screen);
-        if (!extensions || !QByteArray(extensions).split(' ').contains("GLX_MESA_query_renderer"))
-            return OpenGLRenderer::Unknown;
-        const auto queryRenderer = reinterpret_cast<PFNGLXQUERYRENDERERINTEGERMESAPROC>(
-            glXGetProcAddressARB(reinterpret_cast<const GLubyte *>("glXQueryRendererIntegerMESA")));
-        unsigned int accelerated = 0;
-        if (!queryRenderer ||
-            !queryRenderer(display, screen, 0, GLX_RENDERER_ACCELERATED_MESA, &accelerated))
-            return OpenGLRenderer::Unknown;
-        return accelerated ? OpenGLRenderer::Accelerated : OpenGLRenderer::SoftwareRasteriser;
-    }
-#endif
-    return OpenGLRenderer::Unknown;
 }
 
 // With OpenGL left out, the toolkit and the engine each say once that they have none; that is
@@ -198,8 +142,9 @@ void EngineSetup::leaveOpenGLOutWithoutAGpu()
     if (!m_onX11 || userChoseGraphicsBackend() ||
         qEnvironmentVariableIsSet(openGLIntegrationVariable))
         return;
-    const std::optional<QByteArrayList> extensions = x11OpenGLExtensions(qgetenv("DISPLAY"));
-    if (!extensions || offersGpuOpenGL(*extensions))
+    const std::optional<QByteArrayList> extensions =
+        GlxRenderer::x11OpenGLExtensions(qgetenv("DISPLAY"));
+    if (!extensions || GlxRenderer::offersGpuOpenGL(*extensions))
         return;
     // The toolkit's platform reads its variable when it starts; the programs that Pavlon starts
     // get the environment it was given (StartEnvironment).
@@ -210,8 +155,9 @@ void EngineSetup::leaveOpenGLOutWithoutAGpu()
 DrawingPath EngineSetup::drawingPath()
 {
     if (!m_drawingPath) {
-        m_drawingPath = chooseDrawingPath(userChoseGraphicsBackend(),
-                                          QGuiApplication::platformName(), displayRenderer());
+        m_drawingPath =
+            chooseDrawingPath(userChoseGraphicsBackend(), QGuiApplication::platformName(),
+                              GlxRenderer::displayRenderer());
     }
     return *m_drawingPath;
 }
@@ -283,17 +229,4 @@ DrawingPath EngineSetup::chooseDrawingPath(bool userChoseBackend, const QString 
         renderer == OpenGLRenderer::SoftwareRasteriser)
         return DrawingPath::Software;
     return DrawingPath::OpenGL;
-}
-
-bool EngineSetup::offersGpuOpenGL(const QByteArrayList &x11Extensions)
-{
-    // Mesa draws on a GPU through DRI3 or DRI2, NVIDIA's driver through a GLX of its own;
-    // without any of them every OpenGL context on that display is Mesa's software rasteriser.
-    if (!x11Extensions.contains("GLX"))
-        return false;
-    for (const char *gpu : {"DRI3", "DRI2", "NV-GLX"}) {
-        if (x11Extensions.contains(gpu))
-            return true;
-    }
-    return false;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GlxRenderer.h"
+
 #include <QByteArrayList>
 #include <QString>
 #include <QTemporaryDir>
@@ -12,11 +14,6 @@
 // backend (QT_QUICK_BACKEND, QMLSCENE_DEVICE, QSG_RHI_BACKEND) decides for both: the engine
 // follows the toolkit's scene graph.
 enum class DrawingPath { OpenGL, Software, AsTheUserChose };
-
-// What the display's OpenGL driver says of itself, without a context: Mesa answers whether a
-// GPU draws or its software rasteriser (llvmpipe, softpipe, swrast) does; a driver that does
-// not say (one of a GPU maker's own) counts as a GPU's.
-enum class OpenGLRenderer { NoOpenGL, Accelerated, SoftwareRasteriser, Unknown };
 
 // The one place where the program sets up the web engine and how it draws, in steps around
 // the application object, so that the program and the benchmark's baseline run the same
@@ -66,8 +63,6 @@ public:
                            const QByteArray &x11Display);
     static DrawingPath chooseDrawingPath(bool userChoseBackend, const QString &platform,
                                          OpenGLRenderer renderer);
-    // Whether an X server with these extensions can give a program a GPU's OpenGL.
-    static bool offersGpuOpenGL(const QByteArrayList &x11Extensions);
 
 private:
     // Before the application object.

@@ -185,7 +185,7 @@ void EngineSetupTest::offersGpuOpenGL()
 {
     QFETCH(QByteArrayList, extensions);
     QFETCH(bool, gpu);
-    QCOMPARE(EngineSetup::offersGpuOpenGL(extensions), gpu);
+    QCOMPARE(GlxRenderer::offersGpuOpenGL(extensions), gpu);
 }
 
 void EngineSetupTest::applicationGetsTheEngineSwitches()
