@@ -3,6 +3,7 @@
 
 #include "EngineSetup.h"
 
+#include "ExpectedWarnings.h"
 #include "GlxRenderer.h"
 #include "Sandbox.h"
 
@@ -49,28 +50,6 @@ bool userChoseSoftwareBackend()
             return true;
     }
     return false;
-}
-
-// With OpenGL left out, the toolkit and the engine each say once that they have none; that is
-// the program's choice, not news for its user.
-QtMessageHandler passOn = nullptr;
-
-void leaveOutNewsOfNoOpenGL(QtMsgType type, const QMessageLogContext &context,
-                            const QString &message)
-{
-    static const QLatin1String expected[] = {
-        QLatin1String("QXcbIntegration: Cannot create platform OpenGL context, neither GLX nor "
-                      "EGL are enabled"),
-        QLatin1String("No suitable graphics backend found"),
-    };
-    for (const QLatin1String &news : expected) {
-        if (type == QtWarningMsg && message.trimmed() == news)
-            return;
-    }
-    if (passOn)
-        passOn(type, context, message);
-    else
-        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
 } // namespace
@@ -149,7 +128,13 @@ void EngineSetup::leaveOpenGLOutWithoutAGpu()
     // The toolkit's platform reads its variable when it starts; the programs that Pavlon starts
     // get the environment it was given (StartEnvironment).
     qputenv(openGLIntegrationVariable, "none");
-    passOn = qInstallMessageHandler(leaveOutNewsOfNoOpenGL);
+    // Without OpenGL, the toolkit and the engine each say once that they have none; that is
+    // the program's choice, not news for its user.
+    ExpectedWarnings::leaveOut({
+        QStringLiteral("QXcbIntegration: Cannot create platform OpenGL context, neither GLX nor "
+                       "EGL are enabled"),
+        QStringLiteral("No suitable graphics backend found"),
+    });
 }
 
 DrawingPath EngineSetup::drawingPath()
