@@ -3,6 +3,7 @@
 // the page's title as the window's caption when the load ends, as Pavlon does.
 
 #include "EngineSetup.h"
+#include "EngineStart.h"
 
 #include <QApplication>
 #include <QUrl>
@@ -22,7 +23,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: pavlon-baseline ADDRESS\n");
         return 2;
     }
-    engine.completeWithApplication();
+    EngineStart::start(engine.startParameters());
 
     QWebEngineView view;
     QObject::connect(&view, &QWebEngineView::loadFinished, &view,

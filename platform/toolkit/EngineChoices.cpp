@@ -1,4 +1,4 @@
-// The steps of EngineSetup that need nothing of the engine: the program takes them before it
+// The steps of EngineSetup, which need nothing of the engine: the program takes them before it
 // loads the engine's libraries.
 
 #include "EngineSetup.h"
@@ -6,7 +6,9 @@
 #include "ExpectedWarnings.h"
 #include "GlxRenderer.h"
 #include "Sandbox.h"
+#include "StartEnvironment.h"
 
+#include <QFile>
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -61,6 +63,11 @@ EngineSetup::EngineSetup(int argc, char **argv)
     shareOpenGLWithTheEngine();
     makeArguments(argc, argv);
     leaveOpenGLOutWithoutAGpu();
+    for (const QByteArray &engineSwitch : std::as_const(m_switches))
+        m_switchList.push_back(engineSwitch.constData());
+    m_switchList.push_back(nullptr);
+    if (m_scratch.isValid())
+        m_scratchFolder = QFile::encodeName(m_scratch.path());
 }
 
 void EngineSetup::applySandboxRule()
@@ -158,6 +165,13 @@ bool EngineSetup::webViewDrawsWithOpenGL()
         break;
     }
     return !userChoseSoftwareBackend();
+}
+
+EngineStartParameters EngineSetup::startParameters()
+{
+    return {m_switchList.data(), drawingPath() == DrawingPath::Software,
+            m_scratchFolder.isEmpty() ? nullptr : m_scratchFolder.constData(),
+            StartEnvironment::variables()};
 }
 
 QByteArrayList EngineSetup::argumentsWithSwitches(const QByteArrayList &arguments,

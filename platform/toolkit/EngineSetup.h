@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EngineStartParameters.h"
 #include "GlxRenderer.h"
 
 #include <QByteArrayList>
@@ -15,30 +16,29 @@
 // follows the toolkit's scene graph.
 enum class DrawingPath { OpenGL, Software, AsTheUserChose };
 
-// The one place where the program sets up the web engine and how it draws, in steps around
-// the application object, so that the program and the benchmark's baseline run the same
-// engine:
+// What the program chooses for the web engine and how it draws, in steps around the
+// application object; the one place where the program (and the benchmark's baseline) decides
+// it, so that both run the same engine:
 //
-//     EngineSetup engine(argc, argv);          // what must be known before the toolkit starts
+//     EngineSetup engine(argc, argv);                 // before the toolkit starts
 //     Application app(engine.argc(), engine.argv());
-//     engine.drawingPath();                    // with the display; before the first window
-//     engine.completeWithApplication();        // starts the engine; before any web view
+//     engine.drawingPath();                           // with the display; before the first window
+//     EngineStart::start(engine.startParameters());   // starts the engine; before any web view
 //
-// The first two steps need nothing of the engine (EngineChoices.cpp), so that the program can
-// put its window on the screen before it loads the engine's libraries; the last one starts
-// the engine (EngineSetup.cpp), and the program runs it from the engine's module.
+// Nothing here needs the engine, so that the program can put its window on the screen before
+// it loads the engine's libraries. The last step is the engine layer's (EngineStart), and the
+// program takes it in the engine's module, which gets the plain EngineStartParameters.
 //
 // The engine's switches go into the program's own arguments (after --webEngineArgs, where the
 // engine reads them), not into its environment, so that programs it starts get the
 // environment it was given. A user's own settings win, switch by switch: a switch of theirs
 // on the command line or in QTWEBENGINE_CHROMIUM_FLAGS, their choice of the toolkit's
 // platform, graphics backend or OpenGL integration.
-class QWebEngineSettings;
-
 class EngineSetup
 {
 public:
     EngineSetup(int argc, char **argv);
+    // Never copied: the application object keeps its argc and argv, and the folder is one.
     EngineSetup(const EngineSetup &) = delete;
     EngineSetup &operator=(const EngineSetup &) = delete;
 
@@ -51,9 +51,9 @@ public:
     // Whether the web view will draw with OpenGL, so that its window must be made for it.
     bool webViewDrawsWithOpenGL();
 
-    // Applies the drawing path and gives the default profile its scratch storage, which
-    // starts the engine: everything that sets the engine up must be done by then.
-    void completeWithApplication();
+    // What the engine's start step is given; it needs the application object, and its
+    // pointers live as long as this.
+    EngineStartParameters startParameters();
 
     // The rules on their own, as the steps apply them.
     static QByteArrayList argumentsWithSwitches(const QByteArrayList &arguments,
@@ -72,16 +72,10 @@ private:
     void makeArguments(int argc, char **argv);
     void addArgument(const QByteArray &argument);
     void leaveOpenGLOutWithoutAGpu();
-    // With it, before the engine starts.
-    void keepSwitchesBesideTheUsers();
-    void applyDrawingPath();
-    void keepDialogStateInScratch();
-    void showPagesToAssistiveTechnology();
-    void setUpDefaultProfile();
-    static void keepLocalPagesToThemselves(QWebEngineSettings *settings);
-    static void showPdfsInTheView(QWebEngineSettings *settings);
 
     QByteArrayList m_switches;
+    // m_switches as the start step gets them.
+    std::vector<const char *> m_switchList;
     std::vector<QByteArray> m_arguments;
     std::vector<char *> m_argv;
     int m_argc = 0;
@@ -92,4 +86,5 @@ private:
     // both and goes with the program. It outlives the engine, which ends with the
     // application object.
     QTemporaryDir m_scratch;
+    QByteArray m_scratchFolder;
 };

@@ -2,6 +2,7 @@
 
 #include "CountingProxy.h"
 #include "EngineSetup.h"
+#include "EngineStart.h"
 
 #include <QApplication>
 #include <QTest>
@@ -17,7 +18,7 @@ template <typename Suite> int runWithEngineOffline(int argc, char *argv[])
     // reaches the engine the way a user's own engine switches do, in its variable.
     CountingProxy proxy;
     proxy.routeEngineHere();
-    engine.completeWithApplication();
+    EngineStart::start(engine.startParameters());
     Suite suite(&proxy);
     return QTest::qExec(&suite, argc, argv);
 }

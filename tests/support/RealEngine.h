@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EngineSetup.h"
+#include "EngineStart.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -20,7 +21,7 @@ int runWithRealEngine(int argc, char *argv[], const QByteArray &proxy = "127.0.0
     arguments.insert(arguments.end(), {engineArguments, proxySwitch.data()});
     EngineSetup engine(int(arguments.size()), arguments.data());
     QApplication app(engine.argc(), engine.argv());
-    engine.completeWithApplication();
+    EngineStart::start(engine.startParameters());
     Suite suite;
     return QTest::qExec(&suite, argc, argv);
 }

@@ -1,4 +1,5 @@
 #include "EngineSetup.h"
+#include "StartEnvironment.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -15,6 +16,11 @@ class EngineSetupTest : public QObject
 {
     Q_OBJECT
 
+public:
+    explicit EngineSetupTest(EngineSetup &engine)
+        : m_engine(engine)
+    {}
+
 private slots:
     void argumentsWithSwitches_data();
     void argumentsWithSwitches();
@@ -27,8 +33,12 @@ private slots:
     void offersGpuOpenGL_data();
     void offersGpuOpenGL();
     void applicationGetsTheEngineSwitches();
+    void startStepGetsTheChoices();
     void sandboxOffOnlyForRoot_data();
     void sandboxOffOnlyForRoot();
+
+private:
+    EngineSetup &m_engine;
 };
 
 namespace {
@@ -198,6 +208,24 @@ void EngineSetupTest::applicationGetsTheEngineSwitches()
     QVERIFY(arguments.first().endsWith(QStringLiteral("tst_enginesetup")));
 }
 
+void EngineSetupTest::startStepGetsTheChoices()
+{
+    // What crosses the engine module's C entry, as plain data: the switches that the
+    // application's arguments carry, the drawing path, the scratch folder while it lives, and
+    // the environment that the program captured.
+    const EngineStartParameters parameters = m_engine.startParameters();
+    QStringList switches;
+    for (const char *const *engineSwitch = parameters.switches; *engineSwitch; ++engineSwitch)
+        switches << QString::fromLocal8Bit(*engineSwitch);
+    const QStringList arguments = QCoreApplication::arguments();
+    const qsizetype marker = arguments.indexOf(QStringLiteral("--webEngineArgs"));
+    QCOMPARE(switches, marker == -1 ? QStringList() : arguments.mid(marker + 1));
+    QCOMPARE(parameters.drawInSoftware, m_engine.drawingPath() == DrawingPath::Software);
+    QVERIFY(parameters.scratchFolder);
+    QVERIFY(QFileInfo(QFile::decodeName(parameters.scratchFolder)).isDir());
+    QCOMPARE(parameters.startEnvironment, StartEnvironment::variables());
+}
+
 void EngineSetupTest::sandboxOffOnlyForRoot_data()
 {
     QTest::addColumn<uid_t>("user");
@@ -246,7 +274,7 @@ int main(int argc, char *argv[])
 {
     EngineSetup engine(argc, argv);
     QApplication app(engine.argc(), engine.argv());
-    EngineSetupTest test;
+    EngineSetupTest test(engine);
     return QTest::qExec(&test, argc, argv);
 }
 
