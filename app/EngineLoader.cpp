@@ -1,6 +1,6 @@
 #include "EngineLoader.h"
 
-#include "EngineSetup.h"
+#include "EngineChoices.h"
 #include "ErrorPolicy.h"
 
 #include <QCoreApplication>
@@ -8,7 +8,7 @@
 
 namespace EngineLoader {
 
-WebView *start(EngineSetup &engine)
+WebView *start(EngineChoices &engine)
 {
     using Entry = WebView *(*)(const EngineStartParameters *);
     // Where the module lies relative to the program, PAVLON_ENGINE_MODULE.

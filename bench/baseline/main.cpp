@@ -2,7 +2,7 @@
 // engine set up exactly as Pavlon sets it up, that loads the address it is given and shows
 // the page's title as the window's caption when the load ends, as Pavlon does.
 
-#include "EngineSetup.h"
+#include "EngineChoices.h"
 #include "EngineStart.h"
 
 #include <QApplication>
@@ -14,7 +14,7 @@
 
 int main(int argc, char *argv[])
 {
-    EngineSetup engine(argc, argv);
+    EngineChoices engine(argc, argv);
     QApplication app(engine.argc(), engine.argv());
     // The address comes first; the toolkit has taken its own options (-geometry) out, and the
     // engine's come last.

@@ -1,6 +1,6 @@
 #include "EngineStart.h"
 
-#include "EngineSetup.h"
+#include "EngineChoices.h"
 #include "EngineStartParameters.h"
 #include "StartEnvironment.h"
 
@@ -24,7 +24,8 @@ void keepSwitchesBesideTheUsers(const char *const *switches)
     QByteArrayList own;
     for (const char *const *engineSwitch = switches; *engineSwitch; ++engineSwitch)
         own << QByteArray(*engineSwitch);
-    qputenv(engineFlagsVariable, EngineSetup::flagsWithSwitches(qgetenv(engineFlagsVariable), own));
+    qputenv(engineFlagsVariable,
+            EngineChoices::flagsWithSwitches(qgetenv(engineFlagsVariable), own));
 }
 
 void applyDrawingPath(bool drawInSoftware)

@@ -2,7 +2,7 @@
 
 struct EngineStartParameters;
 
-// The step that starts the web engine as EngineSetup chose, once the application object is
+// The step that starts the web engine as EngineChoices chose, once the application object is
 // made and before any web view: it applies the drawing path, keeps the file dialogs' state in
 // the scratch folder, shows pages to assistive technology and sets up the default profile,
 // which starts the engine. The program takes it in the engine's module (EngineModule.cpp); the

@@ -1,7 +1,4 @@
-// The steps of EngineSetup, which need nothing of the engine: the program takes them before it
-// loads the engine's libraries.
-
-#include "EngineSetup.h"
+#include "EngineChoices.h"
 
 #include "ExpectedWarnings.h"
 #include "GlxRenderer.h"
@@ -56,7 +53,7 @@ bool userChoseSoftwareBackend()
 
 } // namespace
 
-EngineSetup::EngineSetup(int argc, char **argv)
+EngineChoices::EngineChoices(int argc, char **argv)
 {
     applySandboxRule();
     keepShadersOutOfTheCache();
@@ -70,7 +67,7 @@ EngineSetup::EngineSetup(int argc, char **argv)
         m_scratchFolder = QFile::encodeName(m_scratch.path());
 }
 
-void EngineSetup::applySandboxRule()
+void EngineChoices::applySandboxRule()
 {
     if (Sandbox::mustTurnOff(geteuid())) {
         m_switches << QByteArrayLiteral("--no-sandbox");
@@ -78,7 +75,7 @@ void EngineSetup::applySandboxRule()
     }
 }
 
-void EngineSetup::keepShadersOutOfTheCache()
+void EngineChoices::keepShadersOutOfTheCache()
 {
     // The program stores nothing, but the toolkit and the graphics driver keep compiled
     // shaders in the user's cache folder unless told not to. The driver reads only its
@@ -88,7 +85,7 @@ void EngineSetup::keepShadersOutOfTheCache()
         qputenv("MESA_SHADER_CACHE_DISABLE", "true");
 }
 
-void EngineSetup::shareOpenGLWithTheEngine()
+void EngineChoices::shareOpenGLWithTheEngine()
 {
     // The engine and the toolkit share the context that the toolkit makes when it starts;
     // the engine's library asks for it when it is loaded before the application object, which
@@ -96,7 +93,7 @@ void EngineSetup::shareOpenGLWithTheEngine()
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
-void EngineSetup::makeArguments(int argc, char **argv)
+void EngineChoices::makeArguments(int argc, char **argv)
 {
     QByteArrayList arguments;
     for (int i = 0; i < argc; ++i)
@@ -112,14 +109,14 @@ void EngineSetup::makeArguments(int argc, char **argv)
     m_argv.push_back(nullptr);
 }
 
-void EngineSetup::addArgument(const QByteArray &argument)
+void EngineChoices::addArgument(const QByteArray &argument)
 {
     m_arguments.push_back(argument);
     m_argv.push_back(m_arguments.back().data());
     ++m_argc;
 }
 
-void EngineSetup::leaveOpenGLOutWithoutAGpu()
+void EngineChoices::leaveOpenGLOutWithoutAGpu()
 {
     // The toolkit loads the display's OpenGL driver as it starts, for the context it shares
     // with the engine. Where no GPU draws, that driver is Mesa's software rasteriser with its
@@ -144,7 +141,7 @@ void EngineSetup::leaveOpenGLOutWithoutAGpu()
     });
 }
 
-DrawingPath EngineSetup::drawingPath()
+DrawingPath EngineChoices::drawingPath()
 {
     if (!m_drawingPath) {
         m_drawingPath =
@@ -154,7 +151,7 @@ DrawingPath EngineSetup::drawingPath()
     return *m_drawingPath;
 }
 
-bool EngineSetup::webViewDrawsWithOpenGL()
+bool EngineChoices::webViewDrawsWithOpenGL()
 {
     switch (drawingPath()) {
     case DrawingPath::OpenGL:
@@ -167,15 +164,15 @@ bool EngineSetup::webViewDrawsWithOpenGL()
     return !userChoseSoftwareBackend();
 }
 
-EngineStartParameters EngineSetup::startParameters()
+EngineStartParameters EngineChoices::startParameters()
 {
     return {m_switchList.data(), drawingPath() == DrawingPath::Software,
             m_scratchFolder.isEmpty() ? nullptr : m_scratchFolder.constData(),
             StartEnvironment::variables()};
 }
 
-QByteArrayList EngineSetup::argumentsWithSwitches(const QByteArrayList &arguments,
-                                                  const QByteArrayList &switches)
+QByteArrayList EngineChoices::argumentsWithSwitches(const QByteArrayList &arguments,
+                                                    const QByteArrayList &switches)
 {
     qsizetype marker = -1;
     for (qsizetype i = 0; i < arguments.size() && marker < 0; ++i) {
@@ -196,7 +193,7 @@ QByteArrayList EngineSetup::argumentsWithSwitches(const QByteArrayList &argument
     return arguments.mid(0, marker + 1) + added + given;
 }
 
-QByteArray EngineSetup::flagsWithSwitches(const QByteArray &flags, const QByteArrayList &switches)
+QByteArray EngineChoices::flagsWithSwitches(const QByteArray &flags, const QByteArrayList &switches)
 {
     const QByteArrayList given = flags.simplified().split(' ');
     QByteArrayList added;
@@ -207,16 +204,16 @@ QByteArray EngineSetup::flagsWithSwitches(const QByteArray &flags, const QByteAr
     return (added.join(' ') + ' ' + flags).trimmed();
 }
 
-bool EngineSetup::prefersX11(const QByteArrayList &arguments, const QByteArray &platformVariable,
-                             const QByteArray &x11Display)
+bool EngineChoices::prefersX11(const QByteArrayList &arguments, const QByteArray &platformVariable,
+                               const QByteArray &x11Display)
 {
     if (x11Display.isEmpty() || !platformVariable.isEmpty())
         return false;
     return !arguments.contains("-platform") && !arguments.contains("--platform");
 }
 
-DrawingPath EngineSetup::chooseDrawingPath(bool userChoseBackend, const QString &platform,
-                                           OpenGLRenderer renderer)
+DrawingPath EngineChoices::chooseDrawingPath(bool userChoseBackend, const QString &platform,
+                                             OpenGLRenderer renderer)
 {
     if (userChoseBackend)
         return DrawingPath::AsTheUserChose;

@@ -2,8 +2,8 @@
 
 // What the program hands the engine's start step (EngineStart) when it starts the engine:
 // plain data, so that it crosses the C entry of the engine's module, which shares no C++
-// object with the program (each has a copy of the program's code of its own). EngineSetup
-// fills it; its pointers stay valid as long as that EngineSetup.
+// object with the program (each has a copy of the program's code of its own). EngineChoices
+// fills it; its pointers stay valid as long as that EngineChoices.
 struct EngineStartParameters
 {
     // The program's own engine switches ("--name" or "--name=value"), ending in a null

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CountingProxy.h"
-#include "EngineSetup.h"
+#include "EngineChoices.h"
 #include "EngineStart.h"
 
 #include <QApplication>
@@ -12,7 +12,7 @@
 // suite is given to look at.
 template <typename Suite> int runWithEngineOffline(int argc, char *argv[])
 {
-    EngineSetup engine(argc, argv);
+    EngineChoices engine(argc, argv);
     QApplication app(engine.argc(), engine.argv());
     // The proxy's port is known only once it listens, after the application object: it
     // reaches the engine the way a user's own engine switches do, in its variable.

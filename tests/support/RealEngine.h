@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EngineSetup.h"
+#include "EngineChoices.h"
 #include "EngineStart.h"
 
 #include <QApplication>
@@ -19,7 +19,7 @@ int runWithRealEngine(int argc, char *argv[], const QByteArray &proxy = "127.0.0
     char engineArguments[] = "--webEngineArgs";
     QByteArray proxySwitch = "--proxy-server=" + proxy;
     arguments.insert(arguments.end(), {engineArguments, proxySwitch.data()});
-    EngineSetup engine(int(arguments.size()), arguments.data());
+    EngineChoices engine(int(arguments.size()), arguments.data());
     QApplication app(engine.argc(), engine.argv());
     EngineStart::start(engine.startParameters());
     Suite suite;

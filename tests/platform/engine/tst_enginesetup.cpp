@@ -1,4 +1,4 @@
-#include "EngineSetup.h"
+#include "EngineChoices.h"
 #include "StartEnvironment.h"
 
 #include <QApplication>
@@ -17,7 +17,7 @@ class EngineSetupTest : public QObject
     Q_OBJECT
 
 public:
-    explicit EngineSetupTest(EngineSetup &engine)
+    explicit EngineSetupTest(EngineChoices &engine)
         : m_engine(engine)
     {}
 
@@ -38,7 +38,7 @@ private slots:
     void sandboxOffOnlyForRoot();
 
 private:
-    EngineSetup &m_engine;
+    EngineChoices &m_engine;
 };
 
 namespace {
@@ -86,7 +86,7 @@ void EngineSetupTest::argumentsWithSwitches()
     QFETCH(QByteArrayList, arguments);
     QFETCH(QByteArrayList, switches);
     QFETCH(QByteArrayList, result);
-    QCOMPARE(EngineSetup::argumentsWithSwitches(arguments, switches), result);
+    QCOMPARE(EngineChoices::argumentsWithSwitches(arguments, switches), result);
 }
 
 void EngineSetupTest::flagsWithSwitches_data()
@@ -114,7 +114,7 @@ void EngineSetupTest::flagsWithSwitches()
     QFETCH(QByteArray, flags);
     QFETCH(QByteArrayList, switches);
     QFETCH(QByteArray, result);
-    QCOMPARE(EngineSetup::flagsWithSwitches(flags, switches), result);
+    QCOMPARE(EngineChoices::flagsWithSwitches(flags, switches), result);
 }
 
 void EngineSetupTest::prefersX11_data()
@@ -141,7 +141,7 @@ void EngineSetupTest::prefersX11()
     QFETCH(QByteArray, platformVariable);
     QFETCH(QByteArray, display);
     QFETCH(bool, x11);
-    QCOMPARE(EngineSetup::prefersX11(arguments, platformVariable, display), x11);
+    QCOMPARE(EngineChoices::prefersX11(arguments, platformVariable, display), x11);
 }
 
 void EngineSetupTest::chooseDrawingPath_data()
@@ -175,7 +175,7 @@ void EngineSetupTest::chooseDrawingPath()
     QFETCH(QString, platform);
     QFETCH(OpenGLRenderer, renderer);
     QFETCH(DrawingPath, path);
-    QCOMPARE(EngineSetup::chooseDrawingPath(userChose, platform, renderer), path);
+    QCOMPARE(EngineChoices::chooseDrawingPath(userChose, platform, renderer), path);
 }
 
 void EngineSetupTest::offersGpuOpenGL_data()
@@ -272,7 +272,7 @@ void EngineSetupTest::sandboxOffOnlyForRoot()
 
 int main(int argc, char *argv[])
 {
-    EngineSetup engine(argc, argv);
+    EngineChoices engine(argc, argv);
     QApplication app(engine.argc(), engine.argv());
     EngineSetupTest test(engine);
     return QTest::qExec(&test, argc, argv);

@@ -16,11 +16,12 @@
 // follows the toolkit's scene graph.
 enum class DrawingPath { OpenGL, Software, AsTheUserChose };
 
-// What the program chooses for the web engine and how it draws, in steps around the
-// application object; the one place where the program (and the benchmark's baseline) decides
-// it, so that both run the same engine:
+// What the program chooses for the web engine: the arguments that the application object is
+// made with, the engine's switches among them, the drawing path, and the scratch folder. The
+// one place where the program (and the benchmark's baseline) decides it, so that both run the
+// same engine, in steps around the application object:
 //
-//     EngineSetup engine(argc, argv);                 // before the toolkit starts
+//     EngineChoices engine(argc, argv);               // before the toolkit starts
 //     Application app(engine.argc(), engine.argv());
 //     engine.drawingPath();                           // with the display; before the first window
 //     EngineStart::start(engine.startParameters());   // starts the engine; before any web view
@@ -34,13 +35,13 @@ enum class DrawingPath { OpenGL, Software, AsTheUserChose };
 // environment it was given. A user's own settings win, switch by switch: a switch of theirs
 // on the command line or in QTWEBENGINE_CHROMIUM_FLAGS, their choice of the toolkit's
 // platform, graphics backend or OpenGL integration.
-class EngineSetup
+class EngineChoices
 {
 public:
-    EngineSetup(int argc, char **argv);
+    EngineChoices(int argc, char **argv);
     // Never copied: the application object keeps its argc and argv, and the folder is one.
-    EngineSetup(const EngineSetup &) = delete;
-    EngineSetup &operator=(const EngineSetup &) = delete;
+    EngineChoices(const EngineChoices &) = delete;
+    EngineChoices &operator=(const EngineChoices &) = delete;
 
     // The arguments to construct the application object with; they live as long as this.
     int &argc() { return m_argc; }
