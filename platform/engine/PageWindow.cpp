@@ -11,10 +11,12 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineView>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -100,17 +102,33 @@ void PageWindow::loadWhatTheOpenerWrote(const QUrl &openerAddress, std::function
     // that has never been loaded, gets a size. So the window shows only once its page has been
     // loaded: from what the opener wrote, with the opener's address as its base, which keeps
     // the two of one origin, as they were. The page's scripts run again as it loads; what the
-    // opener writes later goes into the loaded page.
+    // opener writes later goes into the loaded page. An opener that loads an address into the
+    // window by itself meanwhile (a notebook's New) has it loaded that way instead.
     const QPointer<PageWindow> self(this);
-    m_view->page()->runJavaScript(
+    QWebEnginePage *page = m_view->page();
+    auto loadedByTheOpener = std::make_shared<bool>(false);
+    // Writing into the page starts a load as well, of no address.
+    const auto watch =
+        connect(page, &QWebEnginePage::loadingChanged, this,
+                [loadedByTheOpener](const QWebEngineLoadingInfo &loading) {
+                    if (loading.status() == QWebEngineLoadingInfo::LoadStartedStatus &&
+                        !isBlank(loading.url()))
+                        *loadedByTheOpener = true;
+                });
+    page->runJavaScript(
         QStringLiteral("(document.doctype ? new XMLSerializer().serializeToString(document.doctype)"
                        " : '') + document.documentElement.outerHTML"),
-        [self, openerAddress, then](const QVariant &written) {
+        [self, page, openerAddress, then, loadedByTheOpener, watch](const QVariant &written) {
             if (!self)
                 return;
-            connect(self->m_view, &QWebEngineView::loadFinished, self, then,
-                    Qt::SingleShotConnection);
-            self->m_view->setHtml(written.toString(), openerAddress);
+            disconnect(watch);
+            if (*loadedByTheOpener && !page->isLoading()) {
+                then();
+                return;
+            }
+            connect(page, &QWebEnginePage::loadFinished, self, then, Qt::SingleShotConnection);
+            if (!*loadedByTheOpener)
+                page->setHtml(written.toString(), openerAddress);
         });
 }
 

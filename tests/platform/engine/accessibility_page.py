@@ -10,42 +10,10 @@ Runs in the desktop session of accessibility_walk.sh, with accessibility switche
 page article.html shown in the browser window."""
 
 import subprocess
-import sys
-import time
 
 import pyatspi
 
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-        print("FAIL: " + message, file=sys.stderr)
-
-
-def wait_for(what, find, seconds=20):
-    end = time.time() + seconds
-    while time.time() < end:
-        found = find()
-        if found is not None:
-            return found
-        time.sleep(0.2)
-    sys.exit("FAIL: no " + what)
-
-
-def application():
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name == "Pavlon":
-            return app
-    return None
-
-
-def frame(app, name):
-    for child in app:
-        if child is not None and child.getRoleName() == "frame" and child.name == name:
-            return child
-    return None
+from atspi import application, check, finish, wait_for, window
 
 
 def descendants(node):
@@ -93,7 +61,7 @@ def find(window, role, name):
 
 
 app = wait_for("application Pavlon on the accessibility bus", application)
-browser = wait_for("browser window titled Article", lambda: frame(app, "Article"))
+browser = wait_for("browser window titled Article", lambda: window(app, "frame", "Article"))
 nodes = read(browser, "Reading aloud")
 print("The page in the browser window:")
 for role, name, text in nodes:
@@ -124,12 +92,12 @@ subprocess.run(["xdotool", "key", "Tab", "Tab"], check=True)
 # The button opens a window of its own, whose page reads as well.
 press_enter_on("Article", wait_for("button 'Open the notes'",
                                    lambda: find(browser, "push button", "Open the notes")))
-notes = wait_for("window 'Notes'", lambda: frame(app, "Notes"))
+notes = wait_for("window 'Notes'", lambda: window(app, "frame", "Notes"))
 read(notes, "In a window of its own")
 
 # The link leads to the next page in the browser window.
 press_enter_on("Article", wait_for("link 'Next page'", lambda: find(browser, "link", "Next page")))
-arrived = wait_for("browser window titled Next", lambda: frame(app, "Next"))
+arrived = wait_for("browser window titled Next", lambda: window(app, "frame", "Next"))
 read(arrived, "Arrived")
 
-sys.exit(1 if failures else 0)
+finish()

@@ -36,6 +36,7 @@ private slots:
     void windowsAPageOpensByItselfAreRefused();
     void oneClickOpensOneWindow();
     void openerWritesIntoItAndHearsBack();
+    void openerLoadsWhatItOpened();
     void scriptsCloseWhatTheyOpened_data();
     void scriptsCloseWhatTheyOpened();
     void requestedSizeIsKeptWithinTheScreen_data();
@@ -233,6 +234,21 @@ void PageWindowsTest::openerWritesIntoItAndHearsBack()
     EnginePages::evaluate(engineView(), QStringLiteral("written.location = '/opened'"));
     QTRY_COMPARE_WITH_TIMEOUT(written->windowTitle(), QStringLiteral("Opened"), 15000);
     QVERIFY(EnginePages::waitUntilDrawn(view));
+}
+
+void PageWindowsTest::openerLoadsWhatItOpened()
+{
+    // A notebook's New: an empty window at once, its address a moment later.
+    server->addPage("/opener", buttonPage("Opener", "const w = window.open('');"
+                                                    "setTimeout(() => w.location = '/opened', 0)"));
+    openAndWait("/opener", "Opener");
+    EnginePages::click(engineView());
+    PageWindow *opened = openedWindow(QStringLiteral("Opened"));
+    QVERIFY(opened);
+    QTest::qWait(1000);
+    QCOMPARE(opened->windowTitle(), QStringLiteral("Opened"));
+    QCOMPARE(QUrl(EnginePages::view(opened)->url()).path(), QStringLiteral("/opened"));
+    QCOMPARE(server->requests("/opened"), 1);
 }
 
 void PageWindowsTest::scriptsCloseWhatTheyOpened_data()
