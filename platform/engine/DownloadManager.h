@@ -34,6 +34,7 @@ public:
     static QString proposedFilePath(const QString &suggestedFileName);
 
 private:
+    // A download under way: its request, the partial file it is written to, its window.
     struct Running
     {
         quint32 id;

@@ -37,6 +37,7 @@ constexpr int maxUnanswered = 16;
 // on a thread of its own, which is left behind when it does not answer in time.
 Kind kindOf(const QByteArray &path)
 {
+    // One stat()'s answer, shared by the caller that waits and the thread that asks.
     struct Probe
     {
         std::mutex mutex;
