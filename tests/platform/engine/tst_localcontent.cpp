@@ -364,12 +364,12 @@ new Promise(done => {
     write("saved/send.html", page(attempt, m_sink));
     // A page that navigates may be gone before its title is looked at.
     QStringList titles;
-    const QMetaObject::Connection titleWatch =
-        connect(m_view->findChild<QWebEngineView *>(), &QWebEngineView::titleChanged, this,
-                [&titles](const QString &title) { titles.append(title); });
+    // Goes with this attempt, also when it fails before its end.
+    QObject titleWatch;
+    connect(m_view->findChild<QWebEngineView *>(), &QWebEngineView::titleChanged, &titleWatch,
+            [&titles](const QString &title) { titles.append(title); });
     m_view->Navigate(QUrl::fromLocalFile(m_folder.filePath("saved/send.html")).toString());
     QTRY_VERIFY_WITH_TIMEOUT(titles.contains(QStringLiteral("read:10-20-30-255")), 15000);
-    disconnect(titleWatch);
 
     // The same from the web, while the local page goes on.
     const int webConnections = m_webSink.connections();
