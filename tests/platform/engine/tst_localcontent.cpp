@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 #include <QWebEngineView>
 #include <QtTest>
 
@@ -42,9 +43,14 @@ private:
     QTemporaryDir m_folder;
     LoopbackServer m_server;
     // Where the attempts to send send to: one for local pages, one for the same attempt from a
-    // web page, which shows that the attempt sends when it may, and when it would have.
+    // web page, which shows that the attempt sends when it may, and when it would have. What
+    // goes over UDP (WebTransport, WebRTC) goes to the datagram sinks, which count it.
     LoopbackServer m_sink;
     LoopbackServer m_webSink;
+    QUdpSocket m_datagramSink;
+    QUdpSocket m_webDatagramSink;
+    int m_datagrams = 0;
+    int m_webDatagrams = 0;
 
     // One view for all pages, as in the program's window, and one for the same attempts from
     // the web, so that a local page still runs while they show what it would have sent.
@@ -85,6 +91,14 @@ QVariant LocalContentTest::evaluate(const QString &script)
 
 void LocalContentTest::initTestCase()
 {
+    for (auto [sink, count] : {std::pair(&m_datagramSink, &m_datagrams),
+                               std::pair(&m_webDatagramSink, &m_webDatagrams)}) {
+        QVERIFY(sink->bind(QHostAddress::LocalHost));
+        connect(sink, &QUdpSocket::readyRead, this, [sink = sink, count = count] {
+            for (; sink->hasPendingDatagrams(); ++*count)
+                sink->readDatagram(nullptr, 0);
+        });
+    }
     m_view = std::make_unique<EngineWebView>();
     m_view->resize(640, 480);
     m_view->show();
@@ -307,6 +321,21 @@ void LocalContentTest::localPageSendsNothing_data()
         frame + "frame.contentDocument.write(`<img src='${sink}/written?${secret}'>`);");
     row("picture of a data: frame",
         frame + "frame.src = `data:text/html,<img src='${sink}/data?${secret}'>`;");
+    // What the engine would open past the request guard, and so has for no page (EngineChoices):
+    // WebTransport (over UDP) and shared workers (whose WebSockets it asks the host nothing about).
+    // A worker's script is made in the page, with the page's addresses in it.
+    const auto worker = [](const char *kind, const QByteArray &script) {
+        return "new " + QByteArray(kind) + "(URL.createObjectURL(new Blob([`" + script + "`])));";
+    };
+    const QByteArray transport = "new WebTransport('https://' + datagramSink + '/?' + secret);";
+    row("WebTransport", transport, picture);
+    row("WebTransport of a worker",
+        worker("Worker", "new WebTransport('https://${datagramSink}/?${secret}');"), picture);
+    row("WebSocket of a shared worker",
+        worker("SharedWorker", "new WebSocket('${socketSink}/?${secret}');"), picture);
+    row("WebSocket of a shared worker from data:",
+        "new SharedWorker(`data:text/javascript,new WebSocket('${socketSink}/?${secret}')`);",
+        picture);
     // Navigations that no person clicked.
     row("form sent by a script",
         "const form = document.createElement('form'); form.method = 'post'; "
@@ -321,9 +350,6 @@ void LocalContentTest::localPageSendsNothing_data()
     row("refresh to the web",
         "const refresh = document.createElement('meta'); refresh.httpEquiv = 'refresh'; "
         "refresh.content = '0; url=' + sink + '/?' + secret; document.head.append(refresh);");
-    // Not here: WebRTC's connections, WebTransport and the WebSockets of shared workers, which
-    // Qt WebEngine 6.4 sends without asking the host, and which no setting keeps from one page
-    // and not from others.
 }
 
 void LocalContentTest::localPageSendsNothing()
@@ -335,11 +361,13 @@ void LocalContentTest::localPageSendsNothing()
     // it do, and sends what it read: from the web, it reads nothing and sends all the same.
     const QByteArray secretPicture =
         QUrl::fromLocalFile(m_folder.filePath("elsewhere/picture.png")).toEncoded();
-    const auto page = [&](const QByteArray &sending, const LoopbackServer &sink) {
+    const auto page = [&](const QByteArray &sending, const LoopbackServer &sink,
+                          const QUdpSocket &datagramSink) {
         const QByteArray port = QByteArray::number(sink.serverPort());
         return QByteArray(R"js(<!DOCTYPE html><title>Sending</title><body><script>
 const sink = "http://127.0.0.1:PORT";
 const socketSink = "ws://127.0.0.1:PORT";
+const datagramSink = "127.0.0.1:DATAGRAMPORT";
 new Promise(done => {
     const picture = new Image();
     picture.onload = () => {
@@ -356,12 +384,14 @@ new Promise(done => {
 });
 </script></body>
 )js")
+            .replace("DATAGRAMPORT", QByteArray::number(datagramSink.localPort()))
             .replace("PORT", port)
             .replace("PICTURE", secretPicture)
             .replace("SENDING", sending);
     };
     const int connections = m_sink.connections();
-    write("saved/send.html", page(attempt, m_sink));
+    const int datagrams = m_datagrams;
+    write("saved/send.html", page(attempt, m_sink, m_datagramSink));
     // A page that navigates may be gone before its title is looked at.
     QStringList titles;
     // Goes with this attempt, also when it fails before its end.
@@ -373,11 +403,14 @@ new Promise(done => {
 
     // The same from the web, while the local page goes on.
     const int webConnections = m_webSink.connections();
-    m_server.addPage("/send", page(control.isEmpty() ? attempt : control, m_webSink));
+    const int webDatagrams = m_webDatagrams;
+    m_server.addPage("/send",
+                     page(control.isEmpty() ? attempt : control, m_webSink, m_webDatagramSink));
     m_webView->Navigate(m_server.url("/send"));
-    QTRY_VERIFY_WITH_TIMEOUT(m_webSink.connections() > webConnections, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_webSink.connections() > webConnections || m_webDatagrams > webDatagrams, 15000);
 
-    QCOMPARE(m_sink.connections(), connections);
+    QCOMPARE(m_sink.connections() - connections + m_datagrams - datagrams, 0);
 }
 
 void LocalContentTest::clickedLinkLeavesALocalPage()
