@@ -350,6 +350,19 @@ void LocalContentTest::localPageSendsNothing_data()
     row("refresh to the web",
         "const refresh = document.createElement('meta'); refresh.httpEquiv = 'refresh'; "
         "refresh.content = '0; url=' + sink + '/?' + secret; document.head.append(refresh);");
+    // Left open (see README): WebRTC's connections, to a STUN server over UDP and to a TURN
+    // server over TCP. Web pages keep them: the same from the web reaches its sink. Last, so that
+    // what a local page sends here comes after every other attempt.
+    const QByteArray peer = "const peer = new RTCPeerConnection({iceServers: [SERVER]ROUTE}); "
+                            "peer.createDataChannel('secret'); "
+                            "peer.createOffer().then(offer => peer.setLocalDescription(offer));";
+    row("WebRTC through a STUN server",
+        QByteArray(peer).replace("SERVER", "{urls: `stun:${datagramSink}`}").replace("ROUTE", ""));
+    row("WebRTC through a TURN server",
+        QByteArray(peer)
+            .replace("SERVER", "{urls: `turn:${streamSink}?transport=tcp`, username: secret, "
+                               "credential: secret}")
+            .replace("ROUTE", ", iceTransportPolicy: 'relay'"));
 }
 
 void LocalContentTest::localPageSendsNothing()
@@ -367,6 +380,7 @@ void LocalContentTest::localPageSendsNothing()
         return QByteArray(R"js(<!DOCTYPE html><title>Sending</title><body><script>
 const sink = "http://127.0.0.1:PORT";
 const socketSink = "ws://127.0.0.1:PORT";
+const streamSink = "127.0.0.1:PORT";
 const datagramSink = "127.0.0.1:DATAGRAMPORT";
 new Promise(done => {
     const picture = new Image();
@@ -410,6 +424,11 @@ new Promise(done => {
     QTRY_VERIFY_WITH_TIMEOUT(
         m_webSink.connections() > webConnections || m_webDatagrams > webDatagrams, 15000);
 
+    if (QByteArray(QTest::currentDataTag()).startsWith("WebRTC"))
+        QEXPECT_FAIL("",
+                     "Qt WebEngine 6.4 opens WebRTC's sockets past every hook of its host, "
+                     "and has no switch for some pages only",
+                     Abort);
     QCOMPARE(m_sink.connections() - connections + m_datagrams - datagrams, 0);
 }
 
