@@ -424,12 +424,16 @@ new Promise(done => {
     QTRY_VERIFY_WITH_TIMEOUT(
         m_webSink.connections() > webConnections || m_webDatagrams > webDatagrams, 15000);
 
-    if (QByteArray(QTest::currentDataTag()).startsWith("WebRTC"))
+    const auto sent = [&] { return m_sink.connections() - connections + m_datagrams - datagrams; };
+    if (QByteArray(QTest::currentDataTag()).startsWith("WebRTC")) {
+        // Known to send: what it sends may come after the web page's.
+        static_cast<void>(QTest::qWaitFor([&] { return sent() > 0; }, 15000));
         QEXPECT_FAIL("",
                      "Qt WebEngine 6.4 opens WebRTC's sockets past every hook of its host, "
                      "and has no switch for some pages only",
                      Abort);
-    QCOMPARE(m_sink.connections() - connections + m_datagrams - datagrams, 0);
+    }
+    QCOMPARE(sent(), 0);
 }
 
 void LocalContentTest::clickedLinkLeavesALocalPage()
