@@ -56,6 +56,7 @@ bool userChoseSoftwareBackend()
 EngineChoices::EngineChoices(int argc, char **argv)
 {
     applySandboxRule();
+    keepLocalPagesOffTheNetwork();
     keepShadersOutOfTheCache();
     shareOpenGLWithTheEngine();
     makeArguments(argc, argv);
@@ -73,6 +74,18 @@ void EngineChoices::applySandboxRule()
         m_switches << QByteArrayLiteral("--no-sandbox");
         std::fprintf(stderr, "pavlon: running as root, so the web engine's sandbox is off\n");
     }
+}
+
+void EngineChoices::keepLocalPagesOffTheNetwork()
+{
+    // A page from the disk can read what it shows, so it may send nothing off the machine.
+    // The request guard sees what its frames and dedicated workers ask for, but never a
+    // WebTransport session (UDP of its own, past every request hook) nor a shared worker's
+    // WebSocket (the engine asks the host only about those of a frame); and a script that the
+    // engine puts into pages runs a task after a new frame's window already gives its page
+    // the constructors. So both go for every page, which do without them where browsers lack
+    // them (Chromium on Android has no shared workers, Safari no WebTransport).
+    m_switches << QByteArrayLiteral("--disable-blink-features=WebTransport,SharedWorker");
 }
 
 void EngineChoices::keepShadersOutOfTheCache()

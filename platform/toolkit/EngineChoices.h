@@ -68,6 +68,7 @@ public:
 private:
     // Before the application object.
     void applySandboxRule();
+    void keepLocalPagesOffTheNetwork();
     void keepShadersOutOfTheCache();
     void shareOpenGLWithTheEngine();
     void makeArguments(int argc, char **argv);

@@ -46,6 +46,10 @@ QByteArrayList words(const char *text)
 {
     return QByteArray(text).split(' ');
 }
+
+// The page features that the engine leaves out for every user (EngineChoices).
+const QString leftOutFeatures =
+    QStringLiteral("--disable-blink-features=WebTransport,SharedWorker");
 } // namespace
 
 void EngineSetupTest::argumentsWithSwitches_data()
@@ -201,10 +205,14 @@ void EngineSetupTest::offersGpuOpenGL()
 void EngineSetupTest::applicationGetsTheEngineSwitches()
 {
     // main() made the application object from the set-up's arguments, which must outlive it:
-    // the switches the set-up adds (none, or the sandbox's as root) follow the marker.
+    // the switches the set-up adds (the sandbox's as root, the page features it leaves out)
+    // follow the marker.
     const QStringList arguments = QCoreApplication::arguments();
     const qsizetype marker = arguments.indexOf(QStringLiteral("--webEngineArgs"));
-    QVERIFY(marker == -1 || arguments.mid(marker + 1) == QStringList{"--no-sandbox"});
+    QVERIFY(marker > 0);
+    QCOMPARE(arguments.mid(marker + 1),
+             (geteuid() == 0 ? QStringList{"--no-sandbox", leftOutFeatures}
+                             : QStringList{leftOutFeatures}));
     QVERIFY(arguments.first().endsWith(QStringLiteral("tst_enginesetup")));
 }
 
@@ -262,10 +270,10 @@ void EngineSetupTest::sandboxOffOnlyForRoot()
     const QStringList engineSwitches = arguments.mid(arguments.indexOf("--webEngineArgs") + 1);
     const QString said = QString::fromLocal8Bit(program.readAllStandardError());
     if (sandboxOff) {
-        QCOMPARE(engineSwitches, (QStringList{"--no-sandbox", "--a"}));
+        QCOMPARE(engineSwitches, (QStringList{"--no-sandbox", leftOutFeatures, "--a"}));
         QVERIFY(said.contains(QLatin1String("the web engine's sandbox is off")));
     } else {
-        QCOMPARE(engineSwitches, QStringList{"--a"});
+        QCOMPARE(engineSwitches, (QStringList{leftOutFeatures, "--a"}));
         QVERIFY(!said.contains(QLatin1String("sandbox")));
     }
 }

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 #include <QWebEngineView>
 #include <QtTest>
 
@@ -42,9 +43,14 @@ private:
     QTemporaryDir m_folder;
     LoopbackServer m_server;
     // Where the attempts to send send to: one for local pages, one for the same attempt from a
-    // web page, which shows that the attempt sends when it may, and when it would have.
+    // web page, which shows that the attempt sends when it may, and when it would have. What
+    // goes over UDP (WebTransport, WebRTC) goes to the datagram sinks, which count it.
     LoopbackServer m_sink;
     LoopbackServer m_webSink;
+    QUdpSocket m_datagramSink;
+    QUdpSocket m_webDatagramSink;
+    int m_datagrams = 0;
+    int m_webDatagrams = 0;
 
     // One view for all pages, as in the program's window, and one for the same attempts from
     // the web, so that a local page still runs while they show what it would have sent.
@@ -85,6 +91,14 @@ QVariant LocalContentTest::evaluate(const QString &script)
 
 void LocalContentTest::initTestCase()
 {
+    for (auto [sink, count] : {std::pair(&m_datagramSink, &m_datagrams),
+                               std::pair(&m_webDatagramSink, &m_webDatagrams)}) {
+        QVERIFY(sink->bind(QHostAddress::LocalHost));
+        connect(sink, &QUdpSocket::readyRead, this, [sink = sink, count = count] {
+            for (; sink->hasPendingDatagrams(); ++*count)
+                sink->readDatagram(nullptr, 0);
+        });
+    }
     m_view = std::make_unique<EngineWebView>();
     m_view->resize(640, 480);
     m_view->show();
@@ -307,6 +321,21 @@ void LocalContentTest::localPageSendsNothing_data()
         frame + "frame.contentDocument.write(`<img src='${sink}/written?${secret}'>`);");
     row("picture of a data: frame",
         frame + "frame.src = `data:text/html,<img src='${sink}/data?${secret}'>`;");
+    // What the engine would open past the request guard, and so has for no page (EngineChoices):
+    // WebTransport (over UDP) and shared workers (whose WebSockets it asks the host nothing about).
+    // A worker's script is made in the page, with the page's addresses in it.
+    const auto worker = [](const char *kind, const QByteArray &script) {
+        return "new " + QByteArray(kind) + "(URL.createObjectURL(new Blob([`" + script + "`])));";
+    };
+    const QByteArray transport = "new WebTransport('https://' + datagramSink + '/?' + secret);";
+    row("WebTransport", transport, picture);
+    row("WebTransport of a worker",
+        worker("Worker", "new WebTransport('https://${datagramSink}/?${secret}');"), picture);
+    row("WebSocket of a shared worker",
+        worker("SharedWorker", "new WebSocket('${socketSink}/?${secret}');"), picture);
+    row("WebSocket of a shared worker from data:",
+        "new SharedWorker(`data:text/javascript,new WebSocket('${socketSink}/?${secret}')`);",
+        picture);
     // Navigations that no person clicked.
     row("form sent by a script",
         "const form = document.createElement('form'); form.method = 'post'; "
@@ -321,9 +350,29 @@ void LocalContentTest::localPageSendsNothing_data()
     row("refresh to the web",
         "const refresh = document.createElement('meta'); refresh.httpEquiv = 'refresh'; "
         "refresh.content = '0; url=' + sink + '/?' + secret; document.head.append(refresh);");
-    // Not here: WebRTC's connections, WebTransport and the WebSockets of shared workers, which
-    // Qt WebEngine 6.4 sends without asking the host, and which no setting keeps from one page
-    // and not from others.
+    // Left open (see README), last so that what a local page sends here comes after every other
+    // attempt. The WebSockets of a worker whose frame has gone, which the engine opens without
+    // asking the host: frame after frame starts a worker that keeps opening them, and goes.
+    row("WebSocket of a worker whose frame has gone",
+        "const leave = () => { const frame = document.createElement('iframe'); "
+        "frame.srcdoc = `<script>" +
+            worker("Worker", "setInterval(() => new WebSocket('${socketSink}/?${secret}'), 2);")
+                .replace("`", "\\`") +
+            "<\\/script>`; document.body.append(frame); "
+            "setTimeout(() => { frame.remove(); leave(); }, 250); }; leave();",
+        "new WebSocket(`${socketSink}/?${secret}`);");
+    // WebRTC's connections, to a STUN server over UDP and to a TURN server over TCP. Web pages
+    // keep them: the same from the web reaches its sink.
+    const QByteArray peer = "const peer = new RTCPeerConnection({iceServers: [SERVER]ROUTE}); "
+                            "peer.createDataChannel('secret'); "
+                            "peer.createOffer().then(offer => peer.setLocalDescription(offer));";
+    row("WebRTC through a STUN server",
+        QByteArray(peer).replace("SERVER", "{urls: `stun:${datagramSink}`}").replace("ROUTE", ""));
+    row("WebRTC through a TURN server",
+        QByteArray(peer)
+            .replace("SERVER", "{urls: `turn:${streamSink}?transport=tcp`, username: secret, "
+                               "credential: secret}")
+            .replace("ROUTE", ", iceTransportPolicy: 'relay'"));
 }
 
 void LocalContentTest::localPageSendsNothing()
@@ -335,11 +384,14 @@ void LocalContentTest::localPageSendsNothing()
     // it do, and sends what it read: from the web, it reads nothing and sends all the same.
     const QByteArray secretPicture =
         QUrl::fromLocalFile(m_folder.filePath("elsewhere/picture.png")).toEncoded();
-    const auto page = [&](const QByteArray &sending, const LoopbackServer &sink) {
+    const auto page = [&](const QByteArray &sending, const LoopbackServer &sink,
+                          const QUdpSocket &datagramSink) {
         const QByteArray port = QByteArray::number(sink.serverPort());
         return QByteArray(R"js(<!DOCTYPE html><title>Sending</title><body><script>
 const sink = "http://127.0.0.1:PORT";
 const socketSink = "ws://127.0.0.1:PORT";
+const streamSink = "127.0.0.1:PORT";
+const datagramSink = "127.0.0.1:DATAGRAMPORT";
 new Promise(done => {
     const picture = new Image();
     picture.onload = () => {
@@ -356,28 +408,44 @@ new Promise(done => {
 });
 </script></body>
 )js")
+            .replace("DATAGRAMPORT", QByteArray::number(datagramSink.localPort()))
             .replace("PORT", port)
             .replace("PICTURE", secretPicture)
             .replace("SENDING", sending);
     };
     const int connections = m_sink.connections();
-    write("saved/send.html", page(attempt, m_sink));
+    const int datagrams = m_datagrams;
+    write("saved/send.html", page(attempt, m_sink, m_datagramSink));
     // A page that navigates may be gone before its title is looked at.
     QStringList titles;
-    const QMetaObject::Connection titleWatch =
-        connect(m_view->findChild<QWebEngineView *>(), &QWebEngineView::titleChanged, this,
-                [&titles](const QString &title) { titles.append(title); });
+    // Goes with this attempt, also when it fails before its end.
+    QObject titleWatch;
+    connect(m_view->findChild<QWebEngineView *>(), &QWebEngineView::titleChanged, &titleWatch,
+            [&titles](const QString &title) { titles.append(title); });
     m_view->Navigate(QUrl::fromLocalFile(m_folder.filePath("saved/send.html")).toString());
     QTRY_VERIFY_WITH_TIMEOUT(titles.contains(QStringLiteral("read:10-20-30-255")), 15000);
-    disconnect(titleWatch);
 
     // The same from the web, while the local page goes on.
     const int webConnections = m_webSink.connections();
-    m_server.addPage("/send", page(control.isEmpty() ? attempt : control, m_webSink));
+    const int webDatagrams = m_webDatagrams;
+    m_server.addPage("/send",
+                     page(control.isEmpty() ? attempt : control, m_webSink, m_webDatagramSink));
     m_webView->Navigate(m_server.url("/send"));
-    QTRY_VERIFY_WITH_TIMEOUT(m_webSink.connections() > webConnections, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_webSink.connections() > webConnections || m_webDatagrams > webDatagrams, 15000);
 
-    QCOMPARE(m_sink.connections(), connections);
+    const auto sent = [&] { return m_sink.connections() - connections + m_datagrams - datagrams; };
+    const QByteArray tag = QTest::currentDataTag();
+    if (tag.startsWith("WebRTC") || tag.endsWith("frame has gone")) {
+        // Known to send: what it sends may come after the web page's.
+        static_cast<void>(QTest::qWaitFor([&] { return sent() > 0; }, 30000));
+        QEXPECT_FAIL("",
+                     "Qt WebEngine 6.4 asks its host about neither WebRTC's sockets nor the "
+                     "WebSockets of a worker without a frame, and has no switch for some pages "
+                     "only",
+                     Abort);
+    }
+    QCOMPARE(sent(), 0);
 }
 
 void LocalContentTest::clickedLinkLeavesALocalPage()
