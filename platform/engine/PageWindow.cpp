@@ -71,6 +71,13 @@ void PageWindow::openFor(QWebEngineNewWindowRequest &request, const QWidget *ope
         holdSizeUntilLoaded();
 }
 
+void PageWindow::openAlone(const QUrl &url, const QRect &requestedGeometry, const QWidget *opener)
+{
+    placeAsRequested(requestedGeometry, opener);
+    m_view->load(url);
+    show();
+}
+
 void PageWindow::holdSizeUntilLoaded()
 {
     // The engine (Qt WebEngine 6.4) ends the program when the web view of a page that an

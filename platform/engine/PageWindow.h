@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 
 class PageKeys;
@@ -28,6 +29,8 @@ public:
     // opening page asked (its screen position, the size of its web view), kept within the screen
     // of the window it came from; without a request it takes a size of its own there.
     void openFor(QWebEngineNewWindowRequest &request, const QWidget *opener);
+    // Loads the address anew, placed as openFor() places it, with no hold of the opener's on it.
+    void openAlone(const QUrl &url, const QRect &requestedGeometry, const QWidget *opener);
 
     // Whether the window may change its size now: not while its page is one that the opener
     // writes and that has not been loaded from anywhere yet.
