@@ -2,7 +2,8 @@
 // engine set up exactly as Pavlon sets it up, that loads the address it is given and shows
 // the page's title as the window's caption when the load ends, as Pavlon does.
 
-#include "EngineSetup.h"
+#include "EngineChoices.h"
+#include "EngineStart.h"
 
 #include <QApplication>
 #include <QUrl>
@@ -13,7 +14,7 @@
 
 int main(int argc, char *argv[])
 {
-    EngineSetup engine(argc, argv);
+    EngineChoices engine(argc, argv);
     QApplication app(engine.argc(), engine.argv());
     // The address comes first; the toolkit has taken its own options (-geometry) out, and the
     // engine's come last.
@@ -22,7 +23,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: pavlon-baseline ADDRESS\n");
         return 2;
     }
-    engine.completeWithApplication();
+    EngineStart::start(engine.startParameters());
 
     QWebEngineView view;
     QObject::connect(&view, &QWebEngineView::loadFinished, &view,

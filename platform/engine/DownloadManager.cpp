@@ -104,6 +104,18 @@ QWidget *DownloadManager::owner() const
     return m_questions->owner();
 }
 
+QString DownloadManager::suggestedFileName(const QWebEngineDownloadRequest *download)
+{
+    // The engine saves a PDF that its viewer shows ("Save page") as a download of its address,
+    // and names it after the address, which may have no ending (/report?id=7); the file is
+    // then offered as NAME.pdf, as for a PDF that the server hands over without one.
+    QString name = download->suggestedFileName();
+    if (!name.isEmpty() && download->mimeType() == QLatin1String("application/pdf") &&
+        !name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        name += QLatin1String(".pdf");
+    return name;
+}
+
 void DownloadManager::saveOrRefuse(QWebEngineDownloadRequest *download)
 {
     if (download->page() != m_page)
@@ -136,7 +148,7 @@ void DownloadManager::saveOrRefuse(QWebEngineDownloadRequest *download)
     }
     const QPointer<QWebEngineDownloadRequest> asked(download);
     const QPointer<DownloadManager> self(this);
-    const std::optional<Choice> choice = askWhereToSave(download->suggestedFileName());
+    const std::optional<Choice> choice = askWhereToSave(suggestedFileName(download));
     if (!self || !asked)
         return;
     m_chosen.insert(download->id(), choice);
@@ -149,8 +161,10 @@ void DownloadManager::saveOrRefuse(QWebEngineDownloadRequest *download)
 
 bool DownloadManager::refuses(const QWebEngineDownloadRequest *download)
 {
-    // A local page could copy any local file to where the person saves it.
-    if (download->url().isLocalFile())
+    // A local page could copy any local file to where the person saves it. Its own address is
+    // what the person sees already, and what "Save page" saves of a local PDF in the viewer.
+    if (download->url().isLocalFile() && download->url().adjusted(QUrl::RemoveFragment) !=
+                                             m_page->url().adjusted(QUrl::RemoveFragment))
         return true;
     if (saveQuestionOpen)
         return true;

@@ -23,8 +23,8 @@ class QWidget;
 //
 // A page cannot wear the person down with Save dialogs: one Save dialog is open at a time in
 // the whole program, and a page that hands over file after file without the person's click gets
-// the first asked about and the others refused. A local page's downloads of local files are
-// refused (the person saves the page they look at with Save Page).
+// the first asked about and the others refused. A local page's downloads of local files other
+// than its own address (which Save Page fetches for a local PDF) are refused.
 //
 // The engine writes a download into a folder of its own beside the chosen place
 // (".pavlon-XXXXXX/NAME.download") and the file goes to its place once whole: the engine picks
@@ -67,6 +67,7 @@ private:
         QPointer<DownloadWindow> window;
     };
 
+    static QString suggestedFileName(const QWebEngineDownloadRequest *download);
     void saveOrRefuse(QWebEngineDownloadRequest *download);
     bool refuses(const QWebEngineDownloadRequest *download);
     void savePage(QWebEngineDownloadRequest *download);

@@ -388,6 +388,7 @@ void PageDownloadsTest::localPageDownloadsNoLocalFile_data()
     QTest::addColumn<QByteArray>("href");
     QTest::addColumn<bool>("asked");
     QTest::newRow("a local file") << QByteArray("secret.bin") << false;
+    QTest::newRow("the page's own file") << QByteArray("page.html") << true;
     QTest::newRow("the page's own data")
         << QByteArray("data:application/octet-stream,mine") << true;
 }

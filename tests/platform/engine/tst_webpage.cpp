@@ -1,6 +1,5 @@
 #include "EnginePage.h"
 #include "EnginePages.h"
-#include "EngineSetup.h"
 #include "EngineWebView.h"
 #include "LoopbackServer.h"
 #include "NextDialog.h"
