@@ -94,7 +94,7 @@ EnginePage::EnginePage(QWidget *webView, QWebEngineProfile *profile, PageWindows
     , m_person(new PersonActivity(PersonActivity::FirstRequest::Granted, this))
     , m_navigationInput(new PersonActivity(PersonActivity::FirstRequest::Refused, this))
     , m_downloads(new DownloadManager(this, webView, m_questions))
-    , m_printer(new PagePrinter(this))
+    , m_printer(new PagePrinter(this, m_questions))
 {
     keepToWhatIsAsked();
     m_person->watch(webView);

@@ -308,10 +308,10 @@ void PageStormsTest::questionsLeaveTheWindowsExitAndCloseBox_data()
     QTest::addColumn<QString>("question");
     QTest::addColumn<QString>("ending");
     for (const char *question :
-         {"alert", "confirm", "prompt", "sign-in", "save", "other-program", "file-choice"})
+         {"alert", "confirm", "prompt", "sign-in", "save", "other-program", "file-choice", "print"})
         QTest::newRow(qPrintable(QStringLiteral("%1, the close box").arg(question)))
             << question << QStringLiteral("close");
-    for (const char *question : {"alert", "sign-in", "save"})
+    for (const char *question : {"alert", "sign-in", "save", "print"})
         QTest::newRow(qPrintable(QStringLiteral("%1, File > Exit").arg(question)))
             << question << QStringLiteral("exit");
 }
@@ -331,6 +331,7 @@ void PageStormsTest::questionsLeaveTheWindowsExitAndCloseBox()
     server->addPage("/file-choice", "<!DOCTYPE html><title>Asks</title><style>html,body{margin:0;"
                                     "height:100%}input{display:block;width:100%;height:100%}"
                                     "</style><input type=file>");
+    server->addPage("/print", buttonPage("Asks", "print()"));
     OpenerWatch opener({QStringLiteral("pavlontest")});
     const QByteArray path = '/' + question.toUtf8();
     if (question != QLatin1String("sign-in"))
