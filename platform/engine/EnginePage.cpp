@@ -64,12 +64,6 @@ QString pageDialogTitle(const QUrl &securityOrigin)
                             : EnginePage::tr("The page at %1 says").arg(origin);
 }
 
-bool sameOrigin(const QUrl &one, const QUrl &other)
-{
-    return one.scheme() == other.scheme() && one.host() == other.host() &&
-           one.port() == other.port();
-}
-
 // What a sign-in is asked for: a host (scheme, name and port) or a proxy, with the realm that
 // it names.
 QString realmOf(const QUrl &requestUrl, const QString &proxyHost, const QString &realm)
@@ -292,9 +286,9 @@ void EnginePage::askForSignIn(const QUrl &requestUrl, QAuthenticator *authentica
     const auto cancel = [authenticator] { *authenticator = QAuthenticator(); };
     const bool proxy = !proxyHost.isEmpty();
     const QUrl address = requestUrl.adjusted(QUrl::RemoveFragment);
-    // A picture, script, style or fetch from another site is left out without a word, as
-    // Chromium's own browser leaves them. A proxy is no site: it asks for whatever goes
-    // through it.
+    // A picture, script, style or fetch is left out without a word, of whichever site: the
+    // person signs in to the page, which asks for what it needs. A proxy is no site: it asks
+    // for whatever goes through it.
     if (!proxy && !asksForSignIn(address)) {
         cancel();
         return;
@@ -342,10 +336,9 @@ void EnginePage::askForSignIn(const QUrl &requestUrl, QAuthenticator *authentica
 
 bool EnginePage::asksForSignIn(const QUrl &address) const
 {
-    // As Chromium's own browser does: the page and its frames, and what comes from the page's
-    // own origin.
-    return m_documents.contains(address) || sameOrigin(address, m_documentUrl) ||
-           sameOrigin(address, url());
+    // The engine names no request's kind here: what the page and its frames navigated to is
+    // what the person is asked about. The engine then keeps the realm's sign-in for the parts.
+    return m_documents.contains(address);
 }
 
 void EnginePage::refuseCertificate(const QWebEngineCertificateError &error)

@@ -24,8 +24,8 @@ class QWebEngineView;
 // asks is owned by the window of the web view it is shown in and is modal for the page alone
 // (PageQuestions).
 //
-// No page can wear the person down with questions: it asks for a sign-in only for itself, its
-// frames and its own site's parts, and not again for a realm the person cancelled; its dialogs
+// No page can wear the person down with questions: it asks for a sign-in only for itself and
+// its frames, and not again for a realm the person cancelled; its dialogs
 // can be stopped until the person navigates; one question for another program and one Save
 // dialog are open at a time, and files it hands over without a click are refused after the
 // first (DownloadManager).
@@ -91,7 +91,7 @@ private:
     void askForSignIn(const QUrl &requestUrl, QAuthenticator *authenticator,
                       const QString &proxyHost);
     // Whether a sign-in for this address is for the person to answer: the page itself, one of
-    // its frames (redirects included), or a part from the page's own origin.
+    // its frames (redirects included).
     bool asksForSignIn(const QUrl &address) const;
     void refuseCertificate(const QWebEngineCertificateError &error);
     void toggleFullScreen(QWebEngineFullScreenRequest request);

@@ -32,12 +32,13 @@ const QByteArray onePixel =
 
 // A response that a page part or document gives only to the right sign-in.
 LoopbackServer::Response signedOnly(const QByteArray &body, const QByteArray &contentType,
-                                    const QByteArray &realm)
+                                    const QByteArray &realm,
+                                    const QByteArray &credentials = "ann:pw")
 {
     LoopbackServer::Response response;
     response.body = body;
     response.contentType = contentType;
-    response.basicCredentials = "ann:pw";
+    response.basicCredentials = credentials;
     response.realm = realm;
     return response;
 }
@@ -55,8 +56,8 @@ class PageStormsTest : public QObject
 private slots:
     void init();
     void cleanup();
-    void signInOnlyForThePageItsFramesAndItsOwnParts_data();
-    void signInOnlyForThePageItsFramesAndItsOwnParts();
+    void signInOnlyForThePageAndItsFrames_data();
+    void signInOnlyForThePageAndItsFrames();
     void downloadsWithoutAClickAreRefused();
     void stoppedDialogsLastUntilThePersonNavigates_data();
     void stoppedDialogsLastUntilThePersonNavigates();
@@ -108,14 +109,14 @@ void PageStormsTest::clickPage()
     EnginePages::click(engineView());
 }
 
-void PageStormsTest::signInOnlyForThePageItsFramesAndItsOwnParts_data()
+void PageStormsTest::signInOnlyForThePageAndItsFrames_data()
 {
     QTest::addColumn<bool>("signsIn");
     QTest::newRow("cancelled") << false;
     QTest::newRow("signed in") << true;
 }
 
-void PageStormsTest::signInOnlyForThePageItsFramesAndItsOwnParts()
+void PageStormsTest::signInOnlyForThePageAndItsFrames()
 {
     QFETCH(bool, signsIn);
     // Another site, whose pictures, script, data and frame ask for a sign-in.
@@ -134,48 +135,60 @@ void PageStormsTest::signInOnlyForThePageItsFramesAndItsOwnParts()
     parts += "<script>fetch('" + elsewhere.url("/data").toUtf8() +
              "', {mode: 'no-cors', credentials: 'include'}).catch(() => {})</script>";
     parts += "<iframe src='" + elsewhere.url("/frame").toUtf8() + "'></iframe>";
-    // And five pictures of the page's own site, behind one realm.
+    // The page's own site: five pictures behind a realm of their own, which the page's sign-in
+    // does not open, and five behind the page's realm, which get it from the engine.
     for (int n = 0; n < 5; ++n) {
-        const QByteArray path = "/own" + QByteArray::number(n);
-        server->addResponse(path, signedOnly(onePixel, "image/gif", "Own pictures"));
-        parts += "<img class=own src='" + path + "'>";
+        const QByteArray own = "/own" + QByteArray::number(n);
+        server->addResponse(own, signedOnly(onePixel, "image/gif", "Own pictures", "bob:own"));
+        parts += "<img class=own src='" + own + "'>";
+        const QByteArray member = "/member" + QByteArray::number(n);
+        server->addResponse(member, signedOnly(onePixel, "image/gif", "Members"));
+        parts += "<img class=member src='" + member + "'>";
     }
-    server->addTitledPage("/gallery", "Gallery", parts);
+    server->addResponse("/gallery", signedOnly("<!DOCTYPE html><title>Gallery</title>" + parts,
+                                               "text/html", "Members"));
 
+    // The page's realm is signed in to; the frame's as the row says.
+    const auto answer = [this, signsIn](QWidget *dialog) {
+        auto *signIn = qobject_cast<SignInDialog *>(dialog);
+        QVERIFY(signIn);
+        QCOMPARE(signIn->parentWidget(), window.get());
+        if (!signsIn && !NextDialog::textOf(signIn).contains(QLatin1String("Members"))) {
+            signIn->reject();
+            return;
+        }
+        signIn->findChild<QLineEdit *>("userName")->setText("ann");
+        signIn->findChild<QLineEdit *>("password")->setText("pw");
+        signIn->accept();
+    };
     const int queued = 8;
-    for (int n = 0; n < queued; ++n) {
-        answers.answerNext([this, signsIn](QWidget *dialog) {
-            auto *signIn = qobject_cast<SignInDialog *>(dialog);
-            QVERIFY(signIn);
-            QCOMPARE(signIn->parentWidget(), window.get());
-            if (!signsIn) {
-                signIn->reject();
-                return;
-            }
-            signIn->findChild<QLineEdit *>("userName")->setText("ann");
-            signIn->findChild<QLineEdit *>("password")->setText("pw");
-            signIn->accept();
-        });
-    }
+    for (int n = 0; n < queued; ++n)
+        answers.answerNext(answer);
     open(server->url("/gallery"));
     QTRY_VERIFY_WITH_TIMEOUT(
         elsewhere.requests("/picture9") >= 1 && elsewhere.requests("/data") >= 1 &&
-            elsewhere.requests("/frame") >= 1 && server->requests("/own4") >= 1,
+            elsewhere.requests("/frame") >= 1 && server->requests("/own4") >= 1 &&
+            server->requests("/member4") >= 1,
         15000);
-    // The frame, and the page's own pictures once for all five.
+    // The page, then its frame.
     QTRY_COMPARE_WITH_TIMEOUT(answers.unanswered(), queued - 2, 15000);
     QVERIFY(answers.noMoreAsked(queued - 2));
     const QString asked = answers.dismissed().join(QLatin1Char('\n'));
+    QCOMPARE(asked.count(QLatin1String("Members")), 1);
     QCOMPARE(asked.count(QLatin1String("Frame elsewhere")), 1);
-    QCOMPARE(asked.count(QLatin1String("Own pictures")), 1);
     for (int n = 0; n < 10; ++n)
         QCOMPARE(elsewhere.requests("/picture" + QByteArray::number(n)), 1);
     QCOMPARE(elsewhere.requests("/script.js"), 1);
     QCOMPARE(elsewhere.requests("/data"), 1);
-    const QVariant ownShown = EnginePages::evaluate(
-        engineView(), QStringLiteral("Array.from(document.querySelectorAll('img.own'))"
-                                     ".every(i => i.naturalWidth > 0)"));
-    QCOMPARE(ownShown.toBool(), signsIn);
+    const auto shown = [this](const char *kind) {
+        return EnginePages::evaluate(
+                   engineView(), QStringLiteral("Array.from(document.querySelectorAll('img.%1'))"
+                                                ".map(i => i.naturalWidth > 0).join()")
+                                     .arg(QLatin1String(kind)))
+            .toString();
+    };
+    QCOMPARE(shown("own"), QStringLiteral("false,false,false,false,false"));
+    QCOMPARE(shown("member"), QStringLiteral("true,true,true,true,true"));
     if (signsIn)
         return;
 
@@ -183,8 +196,11 @@ void PageStormsTest::signInOnlyForThePageItsFramesAndItsOwnParts()
     auto *toolBar = window->findChild<QToolBar *>("tbToolBar");
     QTest::mouseClick(toolBar->widgetForAction(toolBar->findChild<QAction *>("Refresh")),
                       Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(answers.unanswered(), queued - 4, 15000);
-    QVERIFY(answers.noMoreAsked(queued - 4));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        answers.dismissed().join(QLatin1Char('\n')).count(QLatin1String("Frame elsewhere")), 2,
+        15000);
+    QVERIFY(answers.noMoreAsked(answers.unanswered()));
+    QVERIFY(!answers.dismissed().join(QLatin1Char('\n')).contains(QLatin1String("Own pictures")));
 }
 
 void PageStormsTest::downloadsWithoutAClickAreRefused()
