@@ -71,26 +71,42 @@ void DownloadWindow::showProgress()
 
 void DownloadWindow::showState()
 {
-    if (!m_download)
+    if (!m_download || m_over)
         return;
     switch (m_download->state()) {
     case QWebEngineDownloadRequest::DownloadRequested:
     case QWebEngineDownloadRequest::DownloadInProgress:
-        return;
     case QWebEngineDownloadRequest::DownloadCompleted:
-        m_progress->setRange(0, 1000);
-        m_progress->setValue(1000);
-        m_status->setText(tr("Saved."));
-        break;
+        // Saved once the manager has put the file in its place.
+        return;
     case QWebEngineDownloadRequest::DownloadCancelled:
-        if (!m_over)
-            m_status->setText(tr("Cancelled. Nothing was kept."));
+        showOver(tr("Cancelled. Nothing was kept."));
         break;
     case QWebEngineDownloadRequest::DownloadInterrupted:
-        m_status->setText(tr("The download failed: %1. Nothing was kept.")
-                              .arg(m_download->interruptReasonString()));
+        showOver(tr("The download failed: %1. Nothing was kept.")
+                     .arg(m_download->interruptReasonString()));
         break;
     }
+}
+
+void DownloadWindow::showSaved(const QString &filePath)
+{
+    m_file->setText(filePath);
+    m_progress->setRange(0, 1000);
+    m_progress->setValue(1000);
+    showOver(tr("Saved."));
+}
+
+void DownloadWindow::showFailed(const QString &reason)
+{
+    showOver(tr("The download failed: %1. Nothing was kept.").arg(reason));
+}
+
+void DownloadWindow::showOver(const QString &status)
+{
+    if (m_over)
+        return;
+    m_status->setText(status);
     m_over = true;
     m_button->setText(tr("Close"));
 }

@@ -7,11 +7,13 @@
 #include "FullScreenWindow.h"
 #include "PageEndedNotice.h"
 #include "PagePrinter.h"
+#include "PageQuestions.h"
 #include "PageWindow.h"
 #include "PageWindows.h"
 #include "PersonActivity.h"
 #include "PromptDialog.h"
 #include "Schemes.h"
+#include "ShownText.h"
 #include "SignInDialog.h"
 
 #include <QAuthenticator>
@@ -19,6 +21,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QWebEngineCertificateError>
 #include <QWebEngineFullScreenRequest>
@@ -31,6 +34,13 @@ namespace {
 // The desktop's opener, by its exact path: it hands an address to the program that the
 // person chose for its scheme.
 const char16_t desktopOpener[] = u"/usr/bin/xdg-open";
+
+// One question for another program at a time in the whole program: a link that comes while
+// it is open is dropped.
+bool outsideQuestionOpen = false;
+
+// The longest scheme that a question names whole.
+constexpr int schemeLength = 40;
 
 QString stopDialogsText()
 {
@@ -54,6 +64,19 @@ QString pageDialogTitle(const QUrl &securityOrigin)
                             : EnginePage::tr("The page at %1 says").arg(origin);
 }
 
+// What a sign-in is asked for: a host (scheme, name and port) or a proxy, with the realm that
+// it names.
+QString realmOf(const QUrl &requestUrl, const QString &proxyHost, const QString &realm)
+{
+    const QString place = proxyHost.isEmpty()
+                              ? requestUrl
+                                    .adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath |
+                                              QUrl::RemoveQuery | QUrl::RemoveFragment)
+                                    .toString()
+                              : QStringLiteral("proxy ") + proxyHost;
+    return place + QChar(0) + realm;
+}
+
 } // namespace
 
 EnginePage::EnginePage(QWidget *webView, QWebEngineProfile *profile, PageWindows *windows,
@@ -61,12 +84,17 @@ EnginePage::EnginePage(QWidget *webView, QWebEngineProfile *profile, PageWindows
     : QWebEnginePage(profile, parent)
     , m_webView(webView)
     , m_windows(windows ? windows : new PageWindows(this))
-    , m_person(new PersonActivity(this))
-    , m_downloads(new DownloadManager(this, webView))
-    , m_printer(new PagePrinter(this))
+    , m_questions(new PageQuestions(this, webView))
+    , m_person(new PersonActivity(PersonActivity::FirstRequest::Granted, this))
+    , m_navigationInput(new PersonActivity(PersonActivity::FirstRequest::Refused, this))
+    , m_downloads(new DownloadManager(this, webView, m_questions))
+    , m_printer(new PagePrinter(this, m_questions))
 {
     keepToWhatIsAsked();
     m_person->watch(webView);
+    m_navigationInput->watch(webView);
+    // The person's click that a question of the page answered leads to no navigation of theirs.
+    connect(m_questions, &PageQuestions::opened, m_navigationInput, &PersonActivity::withdraw);
     setUrlRequestInterceptor(new AddressGuard(this));
     connect(this, &QWebEnginePage::newWindowRequested, this, &EnginePage::openNewWindow);
     connect(this, &QWebEnginePage::printRequested, this, &EnginePage::printForThePage);
@@ -80,10 +108,7 @@ EnginePage::EnginePage(QWidget *webView, QWebEngineProfile *profile, PageWindows
     connect(this, &QWebEnginePage::fullScreenRequested, this, &EnginePage::toggleFullScreen);
     connect(this, &QWebEnginePage::renderProcessTerminated, this,
             &EnginePage::showThatThePageEnded);
-    connect(this, &QWebEnginePage::loadStarted, this, [this] {
-        m_dialogsStopped = false;
-        delete m_endedNotice;
-    });
+    connect(this, &QWebEnginePage::loadStarted, this, [this] { delete m_endedNotice; });
     // A page's window.close() asks for windowCloseRequested: the browser window stays; a
     // window that a page opened closes (PageWindow).
 }
@@ -103,7 +128,10 @@ void EnginePage::keepToWhatIsAsked()
     pageSettings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
     pageSettings->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
     pageSettings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
-    // Links of other schemes reach acceptNavigationRequest only when the person clicked them.
+    // Links of schemes that the engine does not load reach acceptNavigationRequest only when
+    // the person clicked them (a page's own go nowhere), and the engine hands them to the
+    // toolkit's opener only when that accepts them, which it never does: it asks the person
+    // instead. Refusing them all would keep the clicked ones from the person's question.
     pageSettings->setUnknownUrlSchemePolicy(
         QWebEngineSettings::AllowUnknownUrlSchemesFromUserInteraction);
 }
@@ -121,7 +149,7 @@ QString EnginePage::certificateRefusal(const QString &host, const QString &descr
 
 QWidget *EnginePage::owner() const
 {
-    return m_webView ? m_webView->window() : nullptr;
+    return m_questions->owner();
 }
 
 bool EnginePage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
@@ -132,9 +160,32 @@ bool EnginePage::acceptNavigationRequest(const QUrl &url, NavigationType type, b
         offerToOpenOutside(url);
         return false;
     }
-    if (isMainFrame)
+    if (isMainFrame) {
+        // After the person's click or key on the page: a link that they followed.
+        if (m_navigationInput->takeRequest())
+            personNavigated();
+        if (type != NavigationTypeRedirect)
+            m_documents.clear();
         m_documentUrl = url;
+    }
+    m_documents.insert(url.adjusted(QUrl::RemoveFragment));
     return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+}
+
+void EnginePage::personNavigates(std::function<void()> navigation)
+{
+    personNavigated();
+    m_questions->endAll(std::move(navigation));
+}
+
+void EnginePage::personNavigated()
+{
+    m_dialogsStopped = false;
+    m_cancelledRealms.clear();
+    m_signIns.clear();
+    m_signedInAddresses.clear();
+    m_person->grant();
+    m_downloads->personActed();
 }
 
 void EnginePage::offerToOpenOutside(const QUrl &url)
@@ -144,26 +195,33 @@ void EnginePage::offerToOpenOutside(const QUrl &url)
 
 void EnginePage::askToOpenOutside(const QUrl &url)
 {
-    QMessageBox question(QMessageBox::Question, tr("Pavlon"),
-                         tr("This page wants to open a \"%1:\" link with another program of this "
-                            "desktop:\n\n%2\n\nOpen it with the desktop's program?")
-                             .arg(url.scheme(), url.toDisplayString()),
-                         QMessageBox::Yes | QMessageBox::No, owner());
-    question.setTextFormat(Qt::PlainText);
-    question.setDefaultButton(QMessageBox::No);
-    question.setEscapeButton(QMessageBox::No);
-    if (question.exec() != QMessageBox::Yes)
+    if (outsideQuestionOpen)
+        return;
+    outsideQuestionOpen = true;
+    const auto closed = qScopeGuard([] { outsideQuestionOpen = false; });
+    const QString scheme = ShownText::elideMiddle(url.scheme(), schemeLength, schemeLength / 2);
+    auto *question =
+        new QMessageBox(QMessageBox::Question, tr("Pavlon"),
+                        tr("This page wants to open a \"%1:\" link with another program of this "
+                           "desktop:\n\n%2\n\nOpen it with the desktop's program?")
+                            .arg(scheme, ShownText::address(url, ShownText::addressLength)),
+                        QMessageBox::Yes | QMessageBox::No, owner());
+    question->setTextFormat(Qt::PlainText);
+    question->setDefaultButton(QMessageBox::No);
+    question->setEscapeButton(QMessageBox::No);
+    const QPointer<EnginePage> self(this);
+    if (m_questions->ask(question) != QMessageBox::Yes || !self)
         return;
     try {
         DetachedProgramStart().startWithArguments(
             desktopOpener, {url.toString(QUrl::FullyEncoded).toStdU16String()});
     } catch (const PlatformError &) {
-        QMessageBox failure(
+        auto *failure = new QMessageBox(
             QMessageBox::Warning, tr("Pavlon"),
-            tr("The desktop's program for \"%1:\" links could not be started.").arg(url.scheme()),
+            tr("The desktop's program for \"%1:\" links could not be started.").arg(scheme),
             QMessageBox::Ok, owner());
-        failure.setTextFormat(Qt::PlainText);
-        failure.exec();
+        failure->setTextFormat(Qt::PlainText);
+        m_questions->ask(failure);
     }
 }
 
@@ -174,6 +232,17 @@ void EnginePage::openNewWindow(QWebEngineNewWindowRequest &request)
     // one window.
     if (!request.isUserInitiated())
         return;
+    // A local page gets no hold on what it opens (no window.opener, no window to script): it
+    // would hear from a page that it may not read. What it opens loads anew in a window of its
+    // own; a window that it would write itself is not opened.
+    if (url().isLocalFile() || m_documentUrl.isLocalFile()) {
+        const QUrl target = request.requestedUrl();
+        if (target.isEmpty() ||
+            target.adjusted(QUrl::RemoveFragment) == QUrl(QStringLiteral("about:blank")))
+            return;
+        m_windows->open(profile())->openAlone(target, request.requestedGeometry(), owner());
+        return;
+    }
     m_windows->open(profile())->openFor(request, owner(), url());
 }
 
@@ -212,16 +281,64 @@ void EnginePage::refusePermission(const QUrl &securityOrigin, Feature feature)
 void EnginePage::askForSignIn(const QUrl &requestUrl, QAuthenticator *authenticator,
                               const QString &proxyHost)
 {
+    // A null authenticator cancels the sign-in: the engine shows the server's own answer, and
+    // a part of a page goes without.
+    const auto cancel = [authenticator] { *authenticator = QAuthenticator(); };
     const bool proxy = !proxyHost.isEmpty();
-    SignInDialog dialog(proxy ? proxyHost : requestUrl.host(), authenticator->realm(), proxy,
-                        owner());
-    if (dialog.exec() == QDialog::Accepted) {
-        authenticator->setUser(dialog.userName());
-        authenticator->setPassword(dialog.password());
-    } else {
-        // A null authenticator cancels the sign-in: the engine shows the server's own answer.
-        *authenticator = QAuthenticator();
+    const QUrl address = requestUrl.adjusted(QUrl::RemoveFragment);
+    // A picture, script, style or fetch is left out without a word, of whichever site: the
+    // person signs in to the page, which asks for what it needs. A proxy is no site: it asks
+    // for whatever goes through it.
+    if (!proxy && !asksForSignIn(address)) {
+        cancel();
+        return;
     }
+    const QString realm = realmOf(requestUrl, proxyHost, authenticator->realm());
+    if (m_signingIn || m_cancelledRealms.contains(realm)) {
+        cancel();
+        return;
+    }
+    // The page's other requests for a realm that the person signed in to get the same
+    // answer; a request that asks again was refused it, and the person is asked.
+    const auto given = m_signIns.constFind(realm);
+    if (given != m_signIns.constEnd() && !m_signedInAddresses.contains(address)) {
+        m_signedInAddresses.insert(address);
+        authenticator->setUser(given->user);
+        authenticator->setPassword(given->password);
+        return;
+    }
+    auto *dialog = new SignInDialog(proxy ? proxyHost : requestUrl.host(), authenticator->realm(),
+                                    proxy, owner());
+    SignIn typed;
+    connect(dialog, &QDialog::finished, dialog, [&typed, dialog] {
+        typed = {dialog->userName(), dialog->password()};
+    });
+    const QPointer<EnginePage> self(this);
+    m_signingIn = true;
+    const int answer = m_questions->ask(dialog);
+    if (!self) {
+        cancel();
+        return;
+    }
+    m_signingIn = false;
+    if (answer == QDialog::Accepted) {
+        m_signIns.insert(realm, typed);
+        m_signedInAddresses.insert(address);
+        authenticator->setUser(typed.user);
+        authenticator->setPassword(typed.password);
+        return;
+    }
+    // Cancelled by the person; one that ended unanswered (they left the page) may come again.
+    if (answer != PageQuestions::notAnswered)
+        m_cancelledRealms.insert(realm);
+    cancel();
+}
+
+bool EnginePage::asksForSignIn(const QUrl &address) const
+{
+    // The engine names no request's kind here: what the page and its frames navigated to is
+    // what the person is asked about. The engine then keeps the realm's sign-in for the parts.
+    return m_documents.contains(address);
 }
 
 void EnginePage::refuseCertificate(const QWebEngineCertificateError &error)
@@ -229,14 +346,21 @@ void EnginePage::refuseCertificate(const QWebEngineCertificateError &error)
     QWebEngineCertificateError refused = error;
     refused.rejectCertificate();
     // Said for the page itself; what a page borrows from such a host (pictures, frames) is
-    // left out silently, as other browsers do.
+    // left out silently, as other browsers do. One message at a time.
     if (error.url() != m_documentUrl)
         return;
     const QString text = certificateRefusal(error.url().host(), error.description());
     QTimer::singleShot(0, this, [this, text] {
-        QMessageBox refusal(QMessageBox::Warning, tr("Pavlon"), text, QMessageBox::Ok, owner());
-        refusal.setTextFormat(Qt::PlainText);
-        refusal.exec();
+        if (m_refusalOpen)
+            return;
+        m_refusalOpen = true;
+        auto *refusal =
+            new QMessageBox(QMessageBox::Warning, tr("Pavlon"), text, QMessageBox::Ok, owner());
+        refusal->setTextFormat(Qt::PlainText);
+        const QPointer<EnginePage> self(this);
+        m_questions->ask(refusal);
+        if (self)
+            m_refusalOpen = false;
     });
 }
 
@@ -275,13 +399,18 @@ void EnginePage::showThatThePageEnded(RenderProcessTerminationStatus status)
 
 bool EnginePage::askPageQuestion(const QUrl &securityOrigin, const QString &text, bool withCancel)
 {
-    QMessageBox box(QMessageBox::NoIcon, pageDialogTitle(securityOrigin), text,
-                    withCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok, owner());
-    box.setTextFormat(Qt::PlainText);
-    auto *stop = new QCheckBox(stopDialogsText(), &box);
-    box.setCheckBox(stop);
-    const bool accepted = box.exec() == QMessageBox::Ok;
-    m_dialogsStopped = stop->isChecked();
+    auto *box = new QMessageBox(
+        QMessageBox::NoIcon, pageDialogTitle(securityOrigin), text,
+        withCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok, owner());
+    box->setTextFormat(Qt::PlainText);
+    auto *stop = new QCheckBox(stopDialogsText(), box);
+    box->setCheckBox(stop);
+    bool stops = false;
+    connect(box, &QDialog::finished, box, [&stops, stop] { stops = stop->isChecked(); });
+    const QPointer<EnginePage> self(this);
+    const bool accepted = m_questions->ask(box) == QMessageBox::Ok;
+    if (self && stops)
+        m_dialogsStopped = true;
     return accepted;
 }
 
@@ -305,12 +434,20 @@ bool EnginePage::javaScriptPrompt(const QUrl &securityOrigin, const QString &msg
 {
     if (m_dialogsStopped)
         return false;
-    PromptDialog dialog(pageDialogTitle(securityOrigin), msg, defaultValue, stopDialogsText(),
-                        owner());
-    const bool accepted = dialog.exec() == QDialog::Accepted;
-    m_dialogsStopped = dialog.stopsDialogs();
+    auto *dialog = new PromptDialog(pageDialogTitle(securityOrigin), msg, defaultValue,
+                                    stopDialogsText(), owner());
+    QString value;
+    bool stops = false;
+    connect(dialog, &QDialog::finished, dialog, [&value, &stops, dialog] {
+        value = dialog->value();
+        stops = dialog->stopsDialogs();
+    });
+    const QPointer<EnginePage> self(this);
+    const bool accepted = m_questions->ask(dialog) == QDialog::Accepted;
+    if (self && stops)
+        m_dialogsStopped = true;
     if (accepted && result)
-        *result = dialog.value();
+        *result = value;
     return accepted;
 }
 
@@ -320,27 +457,30 @@ QStringList EnginePage::chooseFiles(FileSelectionMode mode, const QStringList &o
     Q_UNUSED(acceptedMimeTypes);
     // The toolkit's own dialog, which keeps no list of recent files; where it keeps its state
     // is set up with the engine.
-    QFileDialog dialog(owner(), tr("Choose File"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    auto *dialog = new QFileDialog(owner(), tr("Choose File"));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
     switch (mode) {
     case FileSelectOpen:
-        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog->setFileMode(QFileDialog::ExistingFile);
         break;
     case FileSelectOpenMultiple:
-        dialog.setFileMode(QFileDialog::ExistingFiles);
+        dialog->setFileMode(QFileDialog::ExistingFiles);
         break;
     case FileSelectUploadFolder:
-        dialog.setFileMode(QFileDialog::Directory);
-        dialog.setWindowTitle(tr("Choose Folder"));
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setWindowTitle(tr("Choose Folder"));
         break;
     case FileSelectSave:
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
         break;
     }
     if (!oldFiles.isEmpty())
-        dialog.selectFile(oldFiles.first());
-    if (dialog.exec() != QDialog::Accepted)
+        dialog->selectFile(oldFiles.first());
+    QStringList chosen;
+    connect(dialog, &QDialog::finished, dialog,
+            [&chosen, dialog] { chosen = dialog->selectedFiles(); });
+    if (m_questions->ask(dialog) != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles();
+    return chosen;
 }

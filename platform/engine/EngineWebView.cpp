@@ -66,7 +66,8 @@ void EngineWebView::Navigate(const QString &address)
         throw PlatformError("the engine runs this address as a command, not a page");
     // The engine hands a typed address of another scheme (mailto:) to nobody; the page asks.
     if (!EnginePage::engineHandlesScheme(url.scheme())) {
-        static_cast<EnginePage *>(m_view->page())->offerToOpenOutside(url);
+        EnginePage *page = enginePage();
+        page->personNavigates([page, url] { page->offerToOpenOutside(url); });
         return;
     }
     load(url);
@@ -77,7 +78,7 @@ void EngineWebView::GoBack()
     if (!m_view->history()->canGoBack())
         throw PlatformError("there is no earlier page");
     expectLoad();
-    m_view->back();
+    navigate([](QWebEngineView *view) { view->back(); });
 }
 
 void EngineWebView::GoForward()
@@ -85,7 +86,7 @@ void EngineWebView::GoForward()
     if (!m_view->history()->canGoForward())
         throw PlatformError("there is no later page");
     expectLoad();
-    m_view->forward();
+    navigate([](QWebEngineView *view) { view->forward(); });
 }
 
 void EngineWebView::GoHome()
@@ -103,7 +104,7 @@ void EngineWebView::Refresh()
     if (m_view->url().isEmpty())
         throw PlatformError("there is no page to load again");
     expectLoad();
-    m_view->reload();
+    navigate([](QWebEngineView *view) { view->reload(); });
 }
 
 void EngineWebView::Stop()
@@ -132,7 +133,22 @@ void EngineWebView::keyPressEvent(QKeyEvent *event)
 void EngineWebView::load(const QUrl &url)
 {
     expectLoad();
-    m_view->load(url);
+    navigate([url](QWebEngineView *view) { view->load(url); });
+}
+
+void EngineWebView::navigate(const std::function<void(QWebEngineView *)> &command)
+{
+    // Carried out once the questions that the page has open have ended.
+    QPointer<QWebEngineView> view(m_view);
+    enginePage()->personNavigates([view, command] {
+        if (view)
+            command(view);
+    });
+}
+
+EnginePage *EngineWebView::enginePage() const
+{
+    return static_cast<EnginePage *>(m_view->page());
 }
 
 void EngineWebView::expectLoad()

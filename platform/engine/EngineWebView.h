@@ -4,12 +4,16 @@
 
 #include <QElapsedTimer>
 
+#include <functional>
+
+class EnginePage;
 class PageKeys;
 class QWebEngineView;
 
 // The web view over Qt WebEngine. It uses the engine's default profile, which keeps nothing
 // on disk: no cache, no cookies, no history. The keys of any browser (PageKeys) work as the
-// view's own, as a followed link does, and Escape stops a load.
+// view's own, as a followed link does, and Escape stops a load. Its commands that leave the
+// page are the person's navigations, which end the page's open questions.
 class EngineWebView : public WebView
 {
     Q_OBJECT
@@ -36,6 +40,9 @@ protected:
 
 private:
     void load(const QUrl &url);
+    // A command of the person's that leaves the page (EnginePage::personNavigates).
+    void navigate(const std::function<void(QWebEngineView *)> &command);
+    EnginePage *enginePage() const;
     void expectLoad();
 
     QWebEngineView *m_view;

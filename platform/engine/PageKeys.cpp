@@ -133,21 +133,31 @@ bool PageKeys::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
+void PageKeys::navigate(QWebEnginePage::WebAction action)
+{
+    // The person's navigation: it ends the page's open questions first.
+    QPointer<QWebEngineView> view(m_view);
+    static_cast<EnginePage *>(m_view->page())->personNavigates([view, action] {
+        if (view)
+            view->triggerPageAction(action);
+    });
+}
+
 void PageKeys::carryOut(Command command)
 {
     auto *page = static_cast<EnginePage *>(m_view->page());
     switch (command) {
     case Command::Reload:
-        m_view->triggerPageAction(QWebEnginePage::Reload);
+        navigate(QWebEnginePage::Reload);
         break;
     case Command::ReloadPastCache:
-        m_view->triggerPageAction(QWebEnginePage::ReloadAndBypassCache);
+        navigate(QWebEnginePage::ReloadAndBypassCache);
         break;
     case Command::Back:
-        m_view->triggerPageAction(QWebEnginePage::Back);
+        navigate(QWebEnginePage::Back);
         break;
     case Command::Forward:
-        m_view->triggerPageAction(QWebEnginePage::Forward);
+        navigate(QWebEnginePage::Forward);
         break;
     case Command::ZoomIn:
         zoom(1);

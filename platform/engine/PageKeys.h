@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QWebEnginePage>
 
 #include <optional>
 
@@ -69,6 +70,7 @@ private:
     static std::optional<Command> commandFor(const QKeyEvent *event);
     void createStopKey(QWidget *host);
     void carryOut(Command command);
+    void navigate(QWebEnginePage::WebAction action);
     void zoom(int direction);
     FindWindow *findWindow();
 

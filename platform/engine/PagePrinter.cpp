@@ -1,6 +1,7 @@
 #include "PagePrinter.h"
 
 #include "PagePdf.h"
+#include "PageQuestions.h"
 #include "PdfPrintJob.h"
 
 #include <QMessageBox>
@@ -11,9 +12,10 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-PagePrinter::PagePrinter(QWebEnginePage *page)
+PagePrinter::PagePrinter(QWebEnginePage *page, PageQuestions *questions)
     : QObject(page)
     , m_page(page)
+    , m_questions(questions)
     , m_pdf(new PagePdf(page, this))
 {}
 
@@ -37,9 +39,10 @@ void PagePrinter::ask(bool showsPdf)
     // The page's name, as a printer's queue and a PDF's title show it.
     printer->setDocName(m_page->title());
     m_asking = true;
-    QPrintDialog dialog(printer.get(), view->window());
+    // A question of the page, which leaves the window's menu and close box to the person.
+    auto *dialog = new QPrintDialog(printer.get(), m_questions->owner());
     const QPointer<PagePrinter> self(this);
-    const bool accepted = dialog.exec() == QDialog::Accepted;
+    const bool accepted = m_questions->ask(dialog) == QDialog::Accepted;
     // The page may have gone with its window while the dialog was open.
     if (!self)
         return;
@@ -120,12 +123,11 @@ void PagePrinter::printed(bool success, const QString &failure)
     m_printing = false;
     if (success)
         return;
-    QWebEngineView *view = QWebEngineView::forPage(m_page);
     QString text = tr("The page could not be printed.");
     if (!failure.isEmpty())
         text += QStringLiteral("\n\n") + failure;
-    QMessageBox box(QMessageBox::Warning, tr("Pavlon"), text, QMessageBox::Ok,
-                    view ? view->window() : nullptr);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    auto *box = new QMessageBox(QMessageBox::Warning, tr("Pavlon"), text, QMessageBox::Ok,
+                                m_questions->owner());
+    box->setTextFormat(Qt::PlainText);
+    m_questions->ask(box);
 }

@@ -6,13 +6,14 @@
 #include <memory>
 
 class PagePdf;
+class PageQuestions;
 class PdfPrintJob;
 class QByteArray;
 class QPrinter;
 class QWebEnginePage;
 class QWebEngineView;
 
-// Prints a page through the toolkit's print dialog, owned by the page's window: for Ctrl+P and
+// Prints a page through the toolkit's print dialog, a question of the page: for Ctrl+P and
 // a page's window.print(). One print at a time: what is asked while the dialog is open or a
 // print still runs is dropped. The printer writes nothing but what the person chose (a
 // printer's queue, or a PDF file).
@@ -24,7 +25,8 @@ class PagePrinter : public QObject
     Q_OBJECT
 
 public:
-    explicit PagePrinter(QWebEnginePage *page);
+    // The print dialog and its failures are questions of the page.
+    PagePrinter(QWebEnginePage *page, PageQuestions *questions);
     ~PagePrinter() override;
 
     void print();
@@ -37,6 +39,7 @@ private:
     void printed(bool success, const QString &failure = QString());
 
     QWebEnginePage *m_page;
+    PageQuestions *m_questions;
     PagePdf *m_pdf;
     bool m_asking = false;
     bool m_printing = false;

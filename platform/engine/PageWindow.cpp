@@ -96,6 +96,13 @@ void PageWindow::openFor(QWebEngineNewWindowRequest &request, const QWidget *ope
         show();
 }
 
+void PageWindow::openAlone(const QUrl &url, const QRect &requestedGeometry, const QWidget *opener)
+{
+    placeAsRequested(requestedGeometry, opener);
+    m_view->load(url);
+    show();
+}
+
 void PageWindow::loadWhatTheOpenerWrote(const QUrl &openerAddress, std::function<void()> then)
 {
     // Qt WebEngine 6.4 ends the program when the web view of a page that its opener wrote, and

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -30,6 +31,8 @@ public:
     // from; without a request it takes a size of its own there.
     void openFor(QWebEngineNewWindowRequest &request, const QWidget *opener,
                  const QUrl &openerAddress);
+    // Loads the address anew, placed as openFor() places it, with no hold of the opener's on it.
+    void openAlone(const QUrl &url, const QRect &requestedGeometry, const QWidget *opener);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -4,8 +4,9 @@
 #include <QEvent>
 #include <QWidget>
 
-PersonActivity::PersonActivity(QObject *parent)
+PersonActivity::PersonActivity(FirstRequest first, QObject *parent)
     : QObject(parent)
+    , m_mayRequest(first == FirstRequest::Granted)
 {
     // The page draws into widgets that the engine makes anew as the page changes processes:
     // input is recognised by where it goes.
@@ -30,7 +31,7 @@ bool PersonActivity::eventFilter(QObject *watched, QEvent *event)
     case QEvent::TouchBegin:
         if (m_view && watched->isWidgetType()) {
             auto *widget = static_cast<QWidget *>(watched);
-            if (widget == m_view || m_view->isAncestorOf(widget))
+            if (widget->isEnabled() && (widget == m_view || m_view->isAncestorOf(widget)))
                 m_mayRequest = true;
         }
         break;

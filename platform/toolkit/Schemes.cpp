@@ -26,7 +26,9 @@ const Scheme table[] = {
     {"devtools", EngineLoads},
     {"file", EngineLoads | typedAsAddress},
     {"filesystem", EngineLoads},
-    {"ftp", EngineLoads | typedAsAddress},
+    // Chromium stopped loading ftp: addresses (version 95); the engine hands them on to the
+    // desktop.
+    {"ftp", typedAsAddress},
     {"http", EngineLoads | typedAsAddress},
     {"https", EngineLoads | typedAsAddress},
     {"javascript", EngineLoads | TypedWithoutSlashes},

@@ -3,6 +3,11 @@
 #include <QString>
 #include <QWidget>
 
+// The dynamic property, true, of a dialog in which a page asks the person something (an
+// alert, a sign-in, where to save a file): owned by the page's window and modal for the page
+// alone, it keeps neither the window's menu nor its close box from the person.
+inline constexpr char pageQuestionProperty[] = "pageQuestion";
+
 // The web view that the browser window embeds. The engine does all fetching, rendering and
 // history keeping; the window sends it commands, reads Busy and LocationName, and listens
 // for DownloadComplete. A command the engine cannot carry out throws PlatformError.

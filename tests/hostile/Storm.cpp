@@ -1,6 +1,7 @@
 #include "Storm.h"
 
 #include "LoopbackServer.h"
+#include "NextDialog.h"
 #include "Pavlon.h"
 #include "SysInfoFixture.h"
 #include "om.h"
@@ -128,7 +129,8 @@ void Storm::start(int commands)
 
 void Storm::step()
 {
-    QWidget *modal = QApplication::activeModalWidget();
+    // A dialog modal for the program, or a page's question, modal for its page alone.
+    QWidget *modal = NextDialog::current();
     if (m_run >= m_commands) {
         windDown(modal);
         return;

@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWebEngineView>
@@ -83,6 +86,21 @@ QVariant evaluate(QWebEngineView *view, const QString &script, int timeoutMs)
     if (!QTest::qWaitFor([&answer] { return answer->has_value(); }, timeoutMs))
         return QVariant();
     return **answer;
+}
+
+void press(QWidget *dialog, QDialogButtonBox::StandardButton which)
+{
+    if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+        box->button(QMessageBox::StandardButton(which))->click();
+        return;
+    }
+    dialog->findChild<QDialogButtonBox *>()->button(which)->click();
+}
+
+QStringList entriesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
 }
 
 } // namespace EnginePages

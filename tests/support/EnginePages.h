@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDialogButtonBox>
 #include <QList>
 #include <QPoint>
 #include <QString>
@@ -41,5 +42,11 @@ void click(QWebEngineView *view, Qt::MouseButton button = Qt::LeftButton, QPoint
 
 // The result of a script run in the page of the view; an invalid value if none came in time.
 QVariant evaluate(QWebEngineView *view, const QString &script, int timeoutMs = 5000);
+
+// Presses the button of a dialog's button box, or of a message box, with this role.
+void press(QWidget *dialog, QDialogButtonBox::StandardButton which);
+
+// Everything in the folder, hidden files and folders too, by name.
+QStringList entriesIn(const QString &folder);
 
 } // namespace EnginePages

@@ -1,5 +1,7 @@
 #include "NextDialog.h"
 
+#include "WebView.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -10,8 +12,27 @@ void NextDialog::answerOnce(Answer answer)
 {
     // Due when the event loop next turns: within the call that opens the dialog, that is the
     // dialog's own loop.
-    QTimer::singleShot(0,
-                       [answer = std::move(answer)] { answer(QApplication::activeModalWidget()); });
+    QTimer::singleShot(0, [answer = std::move(answer)] { answer(current()); });
+}
+
+bool NextDialog::noMoreAsked(int stillQueued)
+{
+    QTest::qWait(1000);
+    return unanswered() == stillQueued && !current();
+}
+
+QWidget *NextDialog::current()
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    const auto isQuestion = [](const QWidget *widget) {
+        return widget && widget->isVisible() && widget->property(pageQuestionProperty).toBool();
+    };
+    if (isQuestion(QApplication::activeWindow()))
+        return QApplication::activeWindow();
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const auto question = std::find_if(windows.cbegin(), windows.cend(), isQuestion);
+    return question == windows.cend() ? nullptr : *question;
 }
 
 NextDialog::NextDialog(QObject *parent)
@@ -40,7 +61,7 @@ QString NextDialog::textOf(const QWidget *dialog)
 
 void NextDialog::dismissOpenBox()
 {
-    QWidget *dialog = QApplication::activeModalWidget();
+    QWidget *dialog = current();
     if (!dialog || !dialog->isVisible())
         return;
     if (m_answering)
@@ -50,7 +71,8 @@ void NextDialog::dismissOpenBox()
         // From the event loop, not from this tick: an answer may open a dialog of its own (a
         // file dialog asks before it replaces a file), which the next tick answers.
         m_answering = dialog;
-        QTimer::singleShot(0, this, [this, answer = m_answers.takeFirst()] {
+        const Queued next = m_answers.takeFirst();
+        QTimer::singleShot(next.afterMs, this, [this, answer = next.answer] {
             QPointer<QWidget> dialog = m_answering;
             m_answering = nullptr;
             if (dialog)

@@ -7,7 +7,8 @@
 # file dialog of a page's file input: each is a window owned by the browser window. A page's
 # full screen fills the screen, and Escape or the window manager's close brings the window
 # back maximized. Downloads ended by File > Exit, the close box and SIGTERM leave nothing
-# behind, and the run writes nothing but the saved file.
+# behind, and the run writes nothing but the saved file. A page that loops alert() keeps
+# neither File > Exit nor the close box from ending the program, with no process left.
 # Usage: page_dialogs.sh PAVLON PAGE_SERVER
 set -euo pipefail
 pavlon="$1" page_server="$2"
@@ -42,8 +43,9 @@ printf 'Dear reader\n' >"$work/letter.txt"
 listing() { find "${folders[@]}" -mindepth 1 -printf '%y %p\n' | LC_ALL=C sort; }
 before="$(listing)"
 
+# In a session of its own, whose id is its process id: what it starts can be found.
 start_pavlon() {
-    "$pavlon" --webEngineArgs --proxy-server=127.0.0.1:9 2>>"$work/stderr" &
+    setsid "$pavlon" --webEngineArgs --proxy-server=127.0.0.1:9 2>>"$work/stderr" &
     pavlon_pid=$!
     window="$(wait_for_window "$PAVLON_CAPTION")" || fail "no browser window"
 }
@@ -81,6 +83,35 @@ save_as() {
 }
 wait_for_file() {
     wait_until WAIT_START test -e "$1" || fail "no $1"
+}
+# The engine writes a download into a hidden folder of the download's own beside its place.
+partial_file_written() {
+    [ -n "$(find "$downloads" -mindepth 2 -name "$1.download" -size +0)" ]
+}
+# Nothing of the program's session runs any more, its engine's helpers included.
+left=""
+session_ended() {
+    left="$(ps -e -o pid=,sid=,stat=,args= | awk -v sid="$1" '$2 == sid && $3 !~ /^Z/')"
+    [ -z "$left" ]
+}
+# Ends the program as the person does, by File > Exit with the mouse or by the close box, and
+# checks that it ended well and left no process.
+end_by() {
+    if [ "$1" = exit ]; then
+        xdotool mousemove --window "$window" 20 10 click 1
+        sleep 0.5
+        xdotool key x
+    else
+        wmctrl -i -c "$window"
+    fi
+    wait_until WAIT_REACT process_ended "$pavlon_pid" ||
+        fail "ended by $1, the program is still running"
+    local status=0
+    wait "$pavlon_pid" || status=$?
+    [ "$status" -eq 0 ] || fail "ended by $1, the program's status was $status"
+    wait_until WAIT_REACT session_ended "$pavlon_pid" ||
+        fail "ended by $1, the program left processes: $left"
+    pavlon_pid=""
 }
 
 start_pavlon
@@ -171,12 +202,23 @@ xdotool type --delay 2 "$work/letter.txt"
 xdotool key Return
 window="$(wait_for_window 'Got letter.txt')" || fail "the page did not get the chosen file"
 
+# A page that asks again as soon as it is answered keeps neither File > Exit nor the close box
+# from the person: its question is modal for the page alone, and either ends the program at
+# once with the question open.
+for ending in exit close; do
+    open_page /nagging Nagging
+    click_page
+    owned_dialog 'The page at 127.0.0.1 says' >/dev/null
+    end_by "$ending"
+    start_pavlon
+done
+
 # Downloads under way when the program ends: by File > Exit, by the close box, by SIGTERM.
 for ending in exit close term; do
     open_page /slow-files 'Slow files'
     click_page
     save_as "$downloads/$ending.bin"
-    wait_for_file "$downloads/$ending.bin.download"
+    wait_until WAIT_START partial_file_written "$ending.bin" || fail "no partial $ending.bin"
     if [ "$ending" = exit ]; then
         exit_by_menu "$window" "$pavlon_pid" || fail "File > Exit did not end the program well"
     else
@@ -191,7 +233,7 @@ for ending in exit close term; do
         [ "$status" -eq "$expected" ] || fail "ended by $ending, the program's status was $status"
     fi
     pavlon_pid=""
-    left="$(ls "$downloads" | grep "^$ending" || true)"
+    left="$(ls -A "$downloads" | grep -vx saved.bin || true)"
     [ -z "$left" ] || fail "ended by $ending, a download left $left"
     [ "$ending" = term ] || start_pavlon
 done
@@ -204,4 +246,5 @@ written="$(diff <(echo "$before") <(listing) | grep '^[<>]' || true)"
 }
 echo "saved 20 MiB byte for byte; save, progress, alert, sign-in, other program's question," \
     "file choosing: each owned by the browser window; full screen and back maximized;" \
+    "a looping alert ended by Exit and the close box with no process left;" \
     "downloads ended by Exit, the close box and SIGTERM left nothing; nothing else written"

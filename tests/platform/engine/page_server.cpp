@@ -46,6 +46,7 @@ int main(int argc, char *argv[])
     server.addPage("/files", buttonPage("Files", "location.href = '/report'"));
     server.addPage("/slow-files", buttonPage("Slow files", "location.href = '/slow-report'"));
     server.addPage("/alert", buttonPage("Alerting", "alert('Hello from the page')"));
+    server.addPage("/nagging", buttonPage("Nagging", "for (;;) alert('Again and again')"));
     server.addPage("/mail", buttonPage("Mail", "location.href = 'pavlontest:hello'"));
     server.addPage("/video", buttonPage("Video", "document.documentElement.requestFullscreen()"));
     server.addPage("/upload",

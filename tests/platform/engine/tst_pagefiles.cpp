@@ -387,7 +387,7 @@ void PageFilesTest::pdfShowsInTheView()
     // Shown, not saved: the viewer's toolbar and backdrop, and no Save dialog.
     QTRY_VERIFY_WITH_TIMEOUT(pdfViewerPixels(engineView()) > 1000, 20000);
     QVERIFY(answers.dismissed().isEmpty());
-    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(!NextDialog::current());
 }
 
 void PageFilesTest::pdfAttachmentIsSaved()

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEngineHistory>
 #include <QWebEngineView>
@@ -36,6 +37,7 @@ private slots:
     void windowsAPageOpensByItselfAreRefused();
     void oneClickOpensOneWindow();
     void openerWritesIntoItAndHearsBack();
+    void localPageHasNoHoldOnItsWindows();
     void openerLoadsWhatItOpened();
     void scriptsCloseWhatTheyOpened_data();
     void scriptsCloseWhatTheyOpened();
@@ -236,6 +238,41 @@ void PageWindowsTest::openerWritesIntoItAndHearsBack()
     QVERIFY(EnginePages::waitUntilDrawn(view));
 }
 
+void PageWindowsTest::localPageHasNoHoldOnItsWindows()
+{
+    // A local page would hear from a window what it may not read itself; what it opens it
+    // neither scripts nor hears, and a window for it to write is not opened.
+    QTemporaryDir folder;
+    auto write = [&folder](const char *name, const QByteArray &html) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        return file.open(QIODevice::WriteOnly) && file.write(html) == html.size();
+    };
+    QVERIFY(write("opened.html", "<!DOCTYPE html><title>Opened</title><script>"
+                                 "document.title = opener === null ? 'Alone' : 'Held';"
+                                 "if (opener) opener.postMessage(document.title, '*')"
+                                 "</script>"));
+    QVERIFY(
+        write("opener.html", buttonPage("Local opener",
+                                        "opened = window.open(window.once ? '' : 'opened.html');"
+                                        "window.once = true",
+                                        "<script>addEventListener('message', e => document.title = "
+                                        "'Heard ' + e.data)</script>")));
+    QVERIFY(EnginePages::openAndWait(window.get(), folder.filePath(QStringLiteral("opener.html")),
+                                     QStringLiteral("Local opener")));
+    EnginePages::click(engineView());
+    PageWindow *opened = openedWindow(QStringLiteral("Alone"));
+    QVERIFY(opened);
+    QCOMPARE(EnginePages::evaluate(engineView(), QStringLiteral("!opened || opened.closed")),
+             QVariant(true));
+    QTest::qWait(500);
+    QCOMPARE(engineView()->title(), QStringLiteral("Local opener"));
+
+    // A blank window that it would write.
+    EnginePages::click(engineView());
+    QTest::qWait(1000);
+    QCOMPARE(pageWindows().size(), 1);
+}
+
 void PageWindowsTest::openerLoadsWhatItOpened()
 {
     // A notebook's New: an empty window at once, its address a moment later.
@@ -343,7 +380,7 @@ void PageWindowsTest::theyEndWithTheBrowserWindow()
     QVERIFY(window->close());
     window.reset();
     QVERIFY(pageWindows().isEmpty());
-    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(!NextDialog::current());
 }
 
 int main(int argc, char *argv[])

@@ -1,17 +1,15 @@
-#include "DownloadManager.h"
-#include "EngineChoices.h"
 #include "EnginePage.h"
 #include "EnginePages.h"
 #include "EngineWebView.h"
 #include "LoopbackServer.h"
 #include "NextDialog.h"
+#include "OpenerWatch.h"
 #include "Pavlon.h"
 #include "RealEngine.h"
 #include "SignInDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCryptographicHash>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -20,7 +18,6 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -33,39 +30,22 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
 using EnginePages::buttonPage;
+using EnginePages::press;
 
 // The proxy that the engine of these tests uses for every address that is not loopback: the
 // proxy sign-in test plays it; nothing goes further.
 quint16 proxyPort = 0;
 
-QByteArray someBytes(int size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(size);
-    generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
-    return bytes;
-}
-
-// The button of a dialog's button box, or of a message box, with this role.
-void press(QWidget *dialog, QDialogButtonBox::StandardButton which)
-{
-    if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
-        box->button(QMessageBox::StandardButton(which))->click();
-        return;
-    }
-    dialog->findChild<QDialogButtonBox *>()->button(which)->click();
-}
-
 } // namespace
 
-// What the web view does for a page that hands over files, asks for a sign-in,
-// opens dialogs, asks for permissions or full screen, chooses files, links to other programs
-// or loses its process: on the real engine, against loopback servers.
+// What the web view does for a page that asks for a sign-in, opens dialogs, asks for
+// permissions or full screen, chooses files, links to other programs or loses its process: on
+// the real engine, against loopback servers. What pages hand over is tst_pagedownloads', what
+// would wear the person down tst_pagestorms'.
 class WebPageTest : public QObject
 {
     Q_OBJECT
@@ -73,10 +53,6 @@ class WebPageTest : public QObject
 private slots:
     void init();
     void cleanup();
-    void attachmentIsSavedByteForByte();
-    void unfinishedDownloadLeavesNothing_data();
-    void unfinishedDownloadLeavesNothing();
-    void existingFileIsReplacedOnlyWhenAsked();
     void signIn_data();
     void signIn();
     void unverifiedCertificateIsRefusedAndNamed();
@@ -88,6 +64,7 @@ private slots:
     void fullScreenAndBack_data();
     void fullScreenAndBack();
     void chosenFileReachesThePage();
+    void otherSchemesAreAskedAbout_data();
     void otherSchemesAreAskedAbout();
     void endedPageComesBackOnRefresh();
     void pastedAddressWithBlanksLoads();
@@ -99,11 +76,6 @@ private:
     QWebEngineView *engineView() const { return window->findChild<QWebEngineView *>(); }
     // What a page's script wrote into its title: the window's follows only a completed load.
     QString pageTitle() const { return engineView()->title(); }
-    bool watching() const { return window->findChild<QTimer *>("timTimer")->isActive(); }
-    void saveAs(const QString &filePath, QString *proposed = nullptr);
-    QWidget *downloadWindow() const { return window->findChild<QWidget *>("downloadWindow"); }
-    QString downloadStatus() const;
-    QStringList filesIn(const QString &folder) const;
 
     std::unique_ptr<LoopbackServer> server;
     NextDialog answers;
@@ -142,152 +114,24 @@ void WebPageTest::clickPage(Qt::MouseButton button)
     EnginePages::click(engineView(), button);
 }
 
-void WebPageTest::saveAs(const QString &filePath, QString *proposed)
-{
-    answers.answerNext([filePath, proposed, this](QWidget *dialog) {
-        auto *fileDialog = qobject_cast<QFileDialog *>(dialog);
-        QVERIFY(fileDialog);
-        QCOMPARE(fileDialog->parentWidget(), window.get());
-        QVERIFY(fileDialog->testOption(QFileDialog::DontUseNativeDialog));
-        if (proposed)
-            *proposed = fileDialog->selectedFiles().value(0);
-        if (filePath.isEmpty()) {
-            fileDialog->reject();
-            return;
-        }
-        // Typed, as a person may: the dialog's list fills in the background.
-        fileDialog->findChild<QLineEdit *>("fileNameEdit")->setText(filePath);
-        static_cast<QDialog *>(fileDialog)->accept(); // asks before replacing a file
-    });
-}
-
-QString WebPageTest::downloadStatus() const
-{
-    auto *status = window->findChild<QLabel *>("downloadStatus");
-    return status ? status->text() : QString();
-}
-
-QStringList WebPageTest::filesIn(const QString &folder) const
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-}
-
-void WebPageTest::attachmentIsSavedByteForByte()
-{
-    // Tens of megabytes, slowly: 24 MiB in pieces of 256 KiB, one every 10 ms.
-    const QByteArray data = someBytes(24 << 20);
-    server->addAttachment("/report", "report 2024.bin", data, 256 << 10, 10);
-    server->addPage("/files", buttonPage("Files", "location.href='/report'"));
-    openAndWait("/files", "Files");
-    const QString target = saved->filePath(QStringLiteral("report.bin"));
-    QString proposed;
-    saveAs(target, &proposed);
-    clickPage();
-
-    QTRY_VERIFY_WITH_TIMEOUT(downloadWindow(), 15000);
-    QCOMPARE(proposed, DownloadManager::proposedFilePath(QStringLiteral("report 2024.bin")));
-    QVERIFY(proposed.endsWith(QLatin1String("/report 2024.bin")));
-    QCOMPARE(downloadWindow()->parentWidget(), window.get());
-    QVERIFY(!downloadWindow()->isModal());
-    QTRY_COMPARE_WITH_TIMEOUT(downloadStatus(), QStringLiteral("Saved."), 30000);
-    QFile file(target);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256),
-             QCryptographicHash::hash(data, QCryptographicHash::Sha256));
-    QCOMPARE(filesIn(saved->path()), QStringList{QStringLiteral("report.bin")});
-}
-
-void WebPageTest::unfinishedDownloadLeavesNothing_data()
-{
-    QTest::addColumn<QString>("ending");
-    QTest::newRow("cancelled in its window") << QStringLiteral("cancel");
-    QTest::newRow("the server drops the connection") << QStringLiteral("drop");
-    QTest::newRow("its progress window closed") << QStringLiteral("escape");
-    QTest::newRow("the window closes") << QStringLiteral("close");
-}
-
-void WebPageTest::unfinishedDownloadLeavesNothing()
-{
-    QFETCH(QString, ending);
-    const QByteArray data = someBytes(24 << 20);
-    server->addAttachment("/report", "report.bin", data, 128 << 10, 20,
-                          ending == QLatin1String("drop") ? 3 << 20 : -1);
-    server->addPage("/files", buttonPage("Files", "location.href='/report'"));
-    openAndWait("/files", "Files");
-    const QString target = saved->filePath(QStringLiteral("report.bin"));
-    saveAs(target);
-    clickPage();
-    QTRY_VERIFY_WITH_TIMEOUT(downloadWindow(), 15000);
-    // Under way: the engine writes into its partial file.
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(DownloadManager::partialFilePath(target)).size() > 0, 15000);
-
-    if (ending == QLatin1String("cancel")) {
-        downloadWindow()->findChild<QPushButton *>("downloadButton")->click();
-        QTRY_VERIFY(downloadStatus().startsWith(QLatin1String("Cancelled")));
-    } else if (ending == QLatin1String("escape")) {
-        QPointer<QWidget> progress = downloadWindow();
-        QTest::keyClick(progress, Qt::Key_Escape);
-        QTRY_VERIFY(!progress);
-    } else if (ending == QLatin1String("drop")) {
-        QTRY_VERIFY_WITH_TIMEOUT(downloadStatus().startsWith(QLatin1String("The download failed")),
-                                 15000);
-    } else {
-        window->close();
-        window.reset();
-    }
-    QTRY_COMPARE_WITH_TIMEOUT(filesIn(saved->path()), QStringList(), 5000);
-    QTest::qWait(500);
-    QCOMPARE(filesIn(saved->path()), QStringList());
-}
-
-void WebPageTest::existingFileIsReplacedOnlyWhenAsked()
-{
-    server->addAttachment("/report", "report.bin", "new content");
-    server->addPage("/files", buttonPage("Files", "location.href='/report'"));
-    openAndWait("/files", "Files");
-    const QString target = saved->filePath(QStringLiteral("report.bin"));
-    QFile existing(target);
-    QVERIFY(existing.open(QIODevice::WriteOnly));
-    existing.write("the person's own");
-    existing.close();
-
-    // Not replaced: the dialog asks, No goes back to it, and Cancel there saves nothing.
-    saveAs(target);
-    answers.answerNext([](QWidget *box) { press(box, QDialogButtonBox::No); });
-    answers.answerNext([](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->reject(); });
-    clickPage();
-    QTRY_COMPARE_WITH_TIMEOUT(answers.unanswered(), 0, 15000);
-    QVERIFY(answers.dismissed().value(1).contains(QLatin1String("already exists")));
-    QTest::qWait(500);
-    QVERIFY(!downloadWindow());
-    QVERIFY(existing.open(QIODevice::ReadOnly));
-    QCOMPARE(existing.readAll(), QByteArray("the person's own"));
-    existing.close();
-
-    // Replaced when the person says so.
-    saveAs(target);
-    answers.answerNext([](QWidget *box) { press(box, QDialogButtonBox::Yes); });
-    clickPage();
-    QTRY_COMPARE_WITH_TIMEOUT(downloadStatus(), QStringLiteral("Saved."), 15000);
-    QVERIFY(existing.open(QIODevice::ReadOnly));
-    QCOMPARE(existing.readAll(), QByteArray("new content"));
-}
-
 void WebPageTest::signIn_data()
 {
     QTest::addColumn<bool>("proxy");
     QTest::addColumn<bool>("signsIn");
+    QTest::addColumn<bool>("redirected");
     // The engine keeps a sign-in for the rest of the run: cancelled first.
-    QTest::newRow("server, cancelled") << false << false;
-    QTest::newRow("server, signed in") << false << true;
-    QTest::newRow("proxy, cancelled") << true << false;
-    QTest::newRow("proxy, signed in") << true << true;
+    QTest::newRow("server, cancelled") << false << false << false;
+    QTest::newRow("server, after a redirect, cancelled") << false << false << true;
+    QTest::newRow("server, signed in") << false << true << false;
+    QTest::newRow("proxy, cancelled") << true << false << false;
+    QTest::newRow("proxy, signed in") << true << true << false;
 }
 
 void WebPageTest::signIn()
 {
     QFETCH(bool, proxy);
     QFETCH(bool, signsIn);
+    QFETCH(bool, redirected);
     LoopbackServer::Response members;
     members.body = "<title>Members</title><p>welcome</p>";
     members.basicCredentials = "ann:s3cret word";
@@ -319,7 +163,11 @@ void WebPageTest::signIn()
         signIn->findChild<QLineEdit *>("password")->setText("s3cret word");
         signIn->accept();
     });
-    open(proxy ? QString::fromLatin1(path) : server->url(path));
+    LoopbackServer::Response redirect;
+    redirect.status = "302 Found";
+    redirect.headers.append({"Location", path});
+    server->addResponse("/go", redirect);
+    open(proxy ? QString::fromLatin1(path) : server->url(redirected ? "/go" : path));
     QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(),
                               signsIn ? QStringLiteral("Members") : QStringLiteral("Not signed in"),
                               15000);
@@ -394,7 +242,12 @@ void WebPageTest::pageDialogsAnswerThePage()
     openAndWait("/asks", "Asks");
     answers.answerNext([this, accept](QWidget *dialog) {
         QCOMPARE(dialog->parentWidget(), window.get());
-        QVERIFY(qobject_cast<QDialog *>(dialog)->isModal());
+        // Modal for the page alone: the window's menu, address and close box stay the
+        // person's, the page takes no input.
+        QVERIFY(!qobject_cast<QDialog *>(dialog)->isModal());
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(window->findChild<QComboBox *>("cboAddress")->isEnabled());
+        QVERIFY(!engineView()->isEnabled());
         if (auto *value = dialog->findChild<QLineEdit *>())
             value->setText(value->text() + ", typed");
         press(dialog, accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
@@ -402,6 +255,7 @@ void WebPageTest::pageDialogsAnswerThePage()
     clickPage();
     QTRY_COMPARE_WITH_TIMEOUT(pageTitle(), title, 15000);
     QVERIFY(answers.dismissed().constFirst().startsWith(shown));
+    QVERIFY(engineView()->isEnabled());
 }
 
 void WebPageTest::pageDialogsCanBeStopped()
@@ -460,7 +314,7 @@ void WebPageTest::leavePageQuestion()
     window.reset();
     QTest::qWait(500);
     QCOMPARE(answers.dismissed().size(), asked);
-    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(!NextDialog::current());
 }
 
 void WebPageTest::permissionsAreRefusedAtOnce()
@@ -580,12 +434,42 @@ void WebPageTest::chosenFileReachesThePage()
     QVERIFY2(!dialogState.startsWith(QDir::homePath()), qPrintable(dialogState));
 }
 
+void WebPageTest::otherSchemesAreAskedAbout_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("asked");
+    // Schemes that the engine does not load: the person is asked, and asked again for such an
+    // address typed (text with a scheme of its own is a search).
+    QTest::newRow("a scheme of its own") << "pavlontest:hello?to=ann" << true;
+    QTest::newRow("mail") << "mailto:ann@example.com" << true;
+    QTest::newRow("file transfer, which the engine no longer loads")
+        << "ftp://127.0.0.1:9/file.txt" << true;
+    // Schemes that it loads or refuses by itself: nothing is asked, nothing else opens them.
+    QTest::newRow("web socket") << "ws://127.0.0.1:9/" << false;
+    QTest::newRow("secure web socket") << "wss://127.0.0.1:9/" << false;
+    QTest::newRow("engine page") << "chrome://version" << false;
+    QTest::newRow("engine error page") << "chrome-error://chromewebdata/" << false;
+    QTest::newRow("developer tools") << "devtools://devtools/bundled/inspector.html" << false;
+    QTest::newRow("file system") << "filesystem:http://127.0.0.1:9/temporary/x" << false;
+    QTest::newRow("source") << "view-source:http://127.0.0.1:9/" << false;
+    QTest::newRow("data") << "data:text/html,<title>Data</title>" << false;
+    QTest::newRow("blob") << "blob:http://127.0.0.1:9/no-such-blob" << false;
+    QTest::newRow("about") << "about:blank" << false;
+    QTest::newRow("built-in page") << "qrc:/pages/home.html" << false;
+    QTest::newRow("local file") << "file:///etc/hostname" << false;
+}
+
 void WebPageTest::otherSchemesAreAskedAbout()
 {
-    server->addPage("/mail", buttonPage("Mail", "location.href = 'pavlontest:hello?to=ann'",
-                                        "<script>setTimeout(() => location.href = "
-                                        "'pavlontest:unasked', 10)</script>"));
-    openAndWait("/mail", "Mail");
+    QFETCH(QString, link);
+    QFETCH(bool, asked);
+    const QString scheme = QUrl(link).scheme();
+    OpenerWatch opener({scheme});
+    // The click's link, and one that the page follows by itself, which is never asked about.
+    server->addPage("/links", buttonPage("Links", "location.href = '" + link.toUtf8() + "'",
+                                         "<script>setTimeout(() => location.href = '" +
+                                             scheme.toUtf8() + ":unasked', 10)</script>"));
+    openAndWait("/links", "Links");
     QCOMPARE(answers.dismissed(), QStringList());
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     answers.answerNext([&defaultButton](QWidget *dialog) {
@@ -595,19 +479,30 @@ void WebPageTest::otherSchemesAreAskedAbout()
         press(box, QDialogButtonBox::No);
     });
     clickPage();
-    QTRY_COMPARE_WITH_TIMEOUT(answers.unanswered(), 0, 15000);
-    QCOMPARE(answers.dismissed().size(), 1);
-    QVERIFY2(answers.dismissed().constFirst().contains(QLatin1String("\"pavlontest:\"")),
-             qPrintable(answers.dismissed().constFirst()));
-    QCOMPARE(defaultButton, QMessageBox::No);
-    QTest::qWait(300);
-    QCOMPARE(answers.dismissed().size(), 1);
+    if (asked) {
+        QTRY_COMPARE_WITH_TIMEOUT(answers.unanswered(), 0, 15000);
+        const QString question = answers.dismissed().value(0);
+        QVERIFY2(question.contains(QLatin1Char('"') + scheme + QLatin1String(":\"")),
+                 qPrintable(question));
+        QCOMPARE(defaultButton, QMessageBox::No);
+        QVERIFY(answers.noMoreAsked(0));
+        QCOMPARE(answers.dismissed().size(), 1);
+    } else {
+        QVERIFY(answers.noMoreAsked(1));
+    }
+    // Whatever the scheme, the toolkit's opener never had it.
+    QCOMPARE(opener.opened(), QStringList());
 
-    // Typed into the address box, such a link is asked about as well.
+    if (!asked || scheme == QLatin1String("pavlontest"))
+        return;
+    // Typed into the address box, such an address is asked about as well.
+    answers.forget();
     answers.answerNext([](QWidget *dialog) { press(dialog, QDialogButtonBox::No); });
-    open(QStringLiteral("mailto:ann@example.com"));
+    open(link);
     QTRY_COMPARE_WITH_TIMEOUT(answers.unanswered(), 0, 15000);
-    QVERIFY(answers.dismissed().constLast().contains(QLatin1String("\"mailto:\"")));
+    QVERIFY(
+        answers.dismissed().constLast().contains(QLatin1Char('"') + scheme + QLatin1String(":\"")));
+    QCOMPARE(opener.opened(), QStringList());
 }
 
 void WebPageTest::endedPageComesBackOnRefresh()
