@@ -3,8 +3,10 @@
 
 #include "EngineSetup.h"
 
+#include "ChildProcesses.h"
 #include "Sandbox.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QOpenGLContext>
 
@@ -138,6 +140,17 @@ EngineSetup::EngineSetup(int argc, char **argv)
     shareOpenGLWithTheEngine();
     makeArguments(argc, argv);
     leaveOpenGLOutWithoutAGpu();
+}
+
+EngineSetup::~EngineSetup()
+{
+    // The engine's zygotes, the helper processes that start its pages, outlive its shutdown:
+    // they end when this process has ended, which they notice only once its memory has been
+    // torn down, and then take as long again to go. They hold nothing (the pages' processes
+    // have gone by now), so they end here and go while this process does.
+    const QString helper = qEnvironmentVariable("QTWEBENGINEPROCESS_PATH");
+    ChildProcesses::endRunning(helper.isEmpty() ? std::string("QtWebEngineProcess")
+                                                : QFileInfo(helper).fileName().toStdString());
 }
 
 void EngineSetup::applySandboxRule()

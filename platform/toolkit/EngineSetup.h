@@ -42,6 +42,9 @@ class EngineSetup
 {
 public:
     EngineSetup(int argc, char **argv);
+    // After the application object, with which the engine has shut down: ends what is left of
+    // the engine's helper processes.
+    ~EngineSetup();
     EngineSetup(const EngineSetup &) = delete;
     EngineSetup &operator=(const EngineSetup &) = delete;
 
