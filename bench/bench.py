@@ -9,7 +9,7 @@ openbox, unless a configuration does without), each run with a fresh empty HOME,
 served on 127.0.0.1 by the benchmark itself (pageserver.py): a small page, and real pages that
 nobody here wrote, Debian's Python manual and the reveal.js demo deck from npm, each timed to
 its load event. After a warm-up, the programs run in turn, so that a slow spell of the machine
-falls on all of them: 3 runs each as launched, 1 in the side configurations (--runs,
+falls on all of them: 3 runs each as launched, 2 in the side configurations (--runs,
 --side-runs), so that the whole benchmark takes under 20 minutes on 2 cores. The runs of each
 program, in each configuration:
 
@@ -334,6 +334,8 @@ def figures_table(configuration):
     keys = list(configuration.labels)
     rows = [["figure"] + [configuration.labels[k] + " med [min-max]" for k in keys]]
     for scene, key, label, fmt in FIGURES:
+        if scene != "all" and scene not in configuration.runs:
+            continue
         cells = [label]
         for program in keys:
             found = values(configuration, scene, program, key)
@@ -365,6 +367,8 @@ def summary_table(configuration):
     head += ["Pavlon / best peer", "baseline", "Pavlon / baseline"]
     rows = [head]
     for scene, key, label, fmt in SUMMARY:
+        if scene not in configuration.runs:
+            continue
         pavlon = median(configuration, scene, "pavlon", key)
         others = [median(configuration, scene, p, key) for p in peers]
         base = median(configuration, scene, "baseline", key)
@@ -402,7 +406,9 @@ def targets(configuration):
     other = lambda program, scene, key: median(configuration, scene, program, key)  # noqa: E731
     peers = [k for k in PEERS if k in labels]
 
-    def add(what, value, bound, source, ratio_to, fmt="{:.0f}", strict=False):
+    def add(what, value, bound, source, ratio_to, fmt="{:.0f}", strict=False, scene="small"):
+        if scene not in configuration.runs:
+            return  # not measured in this configuration
         if value is None or bound is None:
             rows.append([what, "-" if value is None else fmt.format(value),
                          "-" if bound is None else fmt.format(bound), source, "-",
@@ -415,12 +421,12 @@ def targets(configuration):
     def below_peers(what, scene, key, fmt="{:.0f}"):
         for peer in peers:
             add(f"{what} below {labels[peer]}'s", p(scene, key), other(peer, scene, key),
-                labels[peer], other(peer, scene, key), fmt, strict=True)
+                labels[peer], other(peer, scene, key), fmt, strict=True, scene=scene)
 
     def near_baseline(what, scene, key, fmt="{:.0f}"):
         base = other("baseline", scene, key)
         add(f"{what} within 5 % of the baseline's", p(scene, key),
-            None if base is None else 1.05 * base, "baseline + 5 %", base, fmt)
+            None if base is None else 1.05 * base, "baseline + 5 %", base, fmt, scene=scene)
 
     bare = other("bare", "small", "visible_ms")
     add("exec -> first visible window (ms)", p("small", "visible_ms"),
@@ -436,11 +442,13 @@ def targets(configuration):
                                  ("with a new window open", "enter", "second_idle_cpu_pct")]:
             add(f"idle CPU {what} (% of a core)", p(scene, key),
                 None if label_idle is None else label_idle + IDLE_MARGIN,
-                "bare label + 0.05", label_idle, "{:.3f}")
+                "bare label + 0.05", label_idle, "{:.3f}", scene=scene)
     closes = [other(peer, "small", "exit_ms") for peer in peers]
     closes = [c for c in closes if c is not None]
-    add("close -> last process gone (ms)", p("small", "exit_ms"),
-        min(closes) if closes else None, "the fastest peer's", min(closes) if closes else None)
+    if peers:
+        add("close -> last process gone (ms)", p("small", "exit_ms"),
+            min(closes) if closes else None, "the fastest peer's",
+            min(closes) if closes else None)
     add("close -> last process gone (ms)", p("small", "exit_ms"),
         other("baseline", "small", "exit_ms"), "the baseline's",
         other("baseline", "small", "exit_ms"))
@@ -646,9 +654,9 @@ def main():
                         help="the ordinary user of the configuration 'user'")
     parser.add_argument("--runs", type=int, default=3,
                         help="measured runs of each, as root under a window manager (default 3)")
-    parser.add_argument("--side-runs", type=int, default=1,
+    parser.add_argument("--side-runs", type=int, default=2,
                         help="measured runs of each without a window manager and as an ordinary "
-                        "user (default 1)")
+                        "user (default 2)")
     parser.add_argument("--only", default=",".join(DEFAULT_CONFIGURATIONS),
                         help="the configurations to run, of " + ", ".join(CONFIGURATIONS)
                         + " (default all but opengl)")

@@ -4,7 +4,8 @@ benchmark itself, which count the requests for each page.
 Two kinds of page:
 
 - The benchmark's own: "/" the small page that every program loads at start, "/again" a
-  second one, "/opener" a page whose button opens "/opened" in a new window.
+  second one, "/opener" a page whose button opens "/opened" in a new window, "/calibrate" a
+  page that says where in it a click lands (for the long day's clicks on links).
 - Real pages that nobody here wrote, served as they lie on the disk: Debian's Python manual
   under "/manual/" and the npm package reveal.js (its demo deck) under "/reveal/".
 
@@ -16,6 +17,9 @@ back until the results are shown, by a picture that the second server (the contr
 another port, so that it takes none of the page's connections) sends only once the page has
 said that its results are shown. So a browser that shows a page's title only when the load
 has ended still shows the moment the results are there.
+
+While report_links is set (the long day), the script of a page of the manual also says where
+its "next" link lies in the view, and where it leads.
 
 Real pages also get a Content-Security-Policy that lets them load nothing but from these two
 servers: the reveal.js demo names pictures, videos and frames on the web, which would make
