@@ -11,6 +11,7 @@
 #include "Twips.h"
 #include "TypedAddress.h"
 #include "WebView.h"
+#include "WindowTitle.h"
 #include "om.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -40,13 +42,6 @@ const ToolButton toolButtons[] = {
     {"Stop", ":/icons/stop.xpm"}, {"Refresh", ":/icons/refresh.xpm"},
     {"Home", ":/icons/home.xpm"}, {"Search", ":/icons/search.xpm"},
 };
-
-// The toolkit takes "[*]" in a window title for the place of its modified marker and leaves
-// it out; doubled, it shows as written. A page's name is shown as the page gives it.
-QString literalTitle(QString name)
-{
-    return name.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
-}
 
 // The status strip's faces: its design face where the system has it, then faces that Debian
 // ships, the narrow ones first: the strip's boxes are narrow.
@@ -83,6 +78,7 @@ Pavlon::Pavlon(WebView *webView, QWidget *parent)
     createAddressStrip();
     createStatusStrip();
     createMenus();
+    createWindowKeys();
     setTabOrder();
 
     connectHandler(m_client, &ClientArea::resized, this, &Pavlon::Form_Resize);
@@ -225,6 +221,26 @@ void Pavlon::createMenus()
     connectHandler(mnyom, &QAction::triggered, this, &Pavlon::mnyom_Click);
 }
 
+void Pavlon::createWindowKeys()
+{
+    // Keys that take the person out of the page wherever the focus is; a page cannot keep
+    // them. Ctrl+L, Alt+D and F6 go to the address box with its text selected, to type over
+    // it; Ctrl+W closes the window as its close box does, Ctrl+Q is File > Exit. The menus
+    // show their access keys alone.
+    for (const QKeyCombination keys :
+         {Qt::CTRL | Qt::Key_L, Qt::ALT | Qt::Key_D, QKeyCombination(Qt::Key_F6)}) {
+        auto *toAddress = new QShortcut(QKeySequence(keys), this);
+        connect(toAddress, &QShortcut::activated, this, [this] {
+            cboAddress->setFocus(Qt::ShortcutFocusReason);
+            cboAddress->lineEdit()->selectAll();
+        });
+    }
+    auto *closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    connect(closeKey, &QShortcut::activated, this, &QWidget::close);
+    auto *exitKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    connectHandler(exitKey, &QShortcut::activated, this, &Pavlon::arkivmnyvalavsluta_Click);
+}
+
 void Pavlon::setTabOrder()
 {
     // Labels and the address strip take no focus; the address label's access key reaches the
@@ -342,7 +358,7 @@ void Pavlon::tbToolBar_ButtonClick(QAction *Button)
                         progbar->setText(idleStatusText());
                     },
                     [&] { brwWebBrowser->Stop(); },
-                    [&] { setWindowTitle(literalTitle(brwWebBrowser->LocationName())); },
+                    [&] { setWindowTitle(WindowTitle::literal(brwWebBrowser->LocationName())); },
                 });
             }
         },
@@ -358,12 +374,12 @@ void Pavlon::timTimer_Timer()
     timTimer->stop();
     // The load has ended: the status label returns to its idle text.
     progbar->setText(idleStatusText());
-    setWindowTitle(literalTitle(brwWebBrowser->LocationName()));
+    setWindowTitle(WindowTitle::literal(brwWebBrowser->LocationName()));
 }
 
 void Pavlon::brwWebBrowser_DownloadComplete()
 {
-    resumeNext({[this] { setWindowTitle(literalTitle(brwWebBrowser->LocationName())); }});
+    resumeNext({[this] { setWindowTitle(WindowTitle::literal(brwWebBrowser->LocationName())); }});
 }
 
 void Pavlon::tidTimer_Timer()

@@ -59,6 +59,7 @@ private:
     void createAddressStrip();
     void createStatusStrip();
     void createMenus();
+    void createWindowKeys();
     void setTabOrder();
     QLabel *createStatusLabel(const QString &name, const QString &caption, double left,
                               double width);

@@ -49,8 +49,12 @@ QString DownloadManager::proposedFilePath(const QString &suggestedFileName)
 
 void DownloadManager::saveOrRefuse(QWebEngineDownloadRequest *download)
 {
-    if (download->page() != m_page || download->isSavePageDownload())
+    if (download->page() != m_page)
         return;
+    if (download->isSavePageDownload()) {
+        savePage(download);
+        return;
+    }
     const auto chosen = m_chosen.constFind(download->id());
     if (chosen != m_chosen.constEnd()) {
         const auto restarted = running(download->id());
@@ -74,7 +78,52 @@ void DownloadManager::saveOrRefuse(QWebEngineDownloadRequest *download)
         return;
     }
     saveTo(download, filePath);
-    follow(download, filePath);
+    follow(download, filePath, partialFilePath(filePath));
+}
+
+void DownloadManager::savePage(QWebEngineDownloadRequest *download)
+{
+    // The page as it shows, with its parts: as NAME.html beside a folder NAME_files, which
+    // opens again from the disk as it showed, or as one MHTML file.
+    static const struct
+    {
+        QWebEngineDownloadRequest::SavePageFormat format;
+        const char *filter;
+        const char *suffix;
+    } formats[] = {
+        {QWebEngineDownloadRequest::CompleteHtmlSaveFormat,
+         QT_TRANSLATE_NOOP("DownloadManager", "Web page, complete (*.html *.htm)"), "html"},
+        {QWebEngineDownloadRequest::MimeHtmlSaveFormat,
+         QT_TRANSLATE_NOOP("DownloadManager", "Web page, single file (*.mhtml *.mht)"), "mhtml"},
+    };
+    QString name = QFileInfo(download->suggestedFileName()).completeBaseName();
+    if (name.isEmpty())
+        name = m_page->title();
+    QFileDialog dialog(m_webView ? m_webView->window() : nullptr, tr("Save Page"),
+                       proposedFilePath(name + QStringLiteral(".html")));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    QStringList filters;
+    for (const auto &format : formats)
+        filters.append(tr(format.filter));
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(QString::fromLatin1(formats[0].suffix));
+    connect(&dialog, &QFileDialog::filterSelected, &dialog,
+            [&dialog, &filters](const QString &filter) {
+                const qsizetype at = filters.indexOf(filter);
+                if (at >= 0)
+                    dialog.setDefaultSuffix(QString::fromLatin1(formats[at].suffix));
+            });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        download->cancel();
+        return;
+    }
+    const qsizetype chosen = std::max<qsizetype>(0, filters.indexOf(dialog.selectedNameFilter()));
+    download->setSavePageFormat(formats[chosen].format);
+    saveTo(download, dialog.selectedFiles().constFirst());
+    // The engine writes a saved page where it goes, without a partial file.
+    follow(download, dialog.selectedFiles().constFirst(), QString());
 }
 
 void DownloadManager::saveTo(QWebEngineDownloadRequest *download, const QString &filePath)
@@ -100,12 +149,13 @@ QString DownloadManager::askWhereToSave(const QString &suggestedFileName) const
     return dialog.selectedFiles().constFirst();
 }
 
-void DownloadManager::follow(QWebEngineDownloadRequest *download, const QString &filePath)
+void DownloadManager::follow(QWebEngineDownloadRequest *download, const QString &filePath,
+                             const QString &partialFile)
 {
     auto *window =
         new DownloadWindow(download, filePath, m_webView ? m_webView->window() : nullptr);
     const quint32 id = download->id();
-    m_running.push_back({id, download, partialFilePath(filePath), window});
+    m_running.push_back({id, download, partialFile, window});
     connect(window, &DownloadWindow::cancelRequested, this, [this, id] { discard(id); });
     watch(download);
     window->show();
@@ -142,7 +192,8 @@ void DownloadManager::discard(quint32 id)
         (!discarded.download->isFinished() ||
          discarded.download->state() == QWebEngineDownloadRequest::DownloadInterrupted))
         discarded.download->cancel();
-    QFile::remove(discarded.partialFile);
+    if (!discarded.partialFile.isEmpty())
+        QFile::remove(discarded.partialFile);
 }
 
 void DownloadManager::discardUnfinished()
@@ -153,6 +204,7 @@ void DownloadManager::discardUnfinished()
         if (running.download && !running.download->isFinished())
             running.download->cancel();
         // The program may end before the engine's own deletion has run.
-        QFile::remove(running.partialFile);
+        if (!running.partialFile.isEmpty())
+            QFile::remove(running.partialFile);
     }
 }

@@ -12,10 +12,11 @@ class QWebEngineDownloadRequest;
 class QWebEnginePage;
 class QWidget;
 
-// Saves what a page's responses hand over instead of showing it: it asks where, in a Save
-// dialog proposing the server's file name in the person's Downloads folder, and shows each
-// download's progress in a small window where it can be cancelled. A download that does not
-// finish leaves nothing behind: not on cancel, not on failure, not when the program ends.
+// Saves what a page's responses hand over instead of showing it, and the page itself when the
+// person saves it: it asks where, in a Save dialog proposing the server's file name (or the
+// page's title) in the person's Downloads folder, and shows each download's progress in a
+// small window where it can be cancelled. A download that does not finish leaves nothing
+// behind: not on cancel, not on failure, not when the program ends.
 class DownloadManager : public QObject
 {
     Q_OBJECT
@@ -37,14 +38,17 @@ private:
     {
         quint32 id;
         QPointer<QWebEngineDownloadRequest> download;
+        // Empty where the engine writes none.
         QString partialFile;
         QPointer<DownloadWindow> window;
     };
 
     void saveOrRefuse(QWebEngineDownloadRequest *download);
+    void savePage(QWebEngineDownloadRequest *download);
     QString askWhereToSave(const QString &suggestedFileName) const;
     void saveTo(QWebEngineDownloadRequest *download, const QString &filePath);
-    void follow(QWebEngineDownloadRequest *download, const QString &filePath);
+    void follow(QWebEngineDownloadRequest *download, const QString &filePath,
+                const QString &partialFile);
     void watch(QWebEngineDownloadRequest *download);
     std::vector<Running>::iterator running(quint32 id);
     void discard(quint32 id);

@@ -1,10 +1,15 @@
 #include "EnginePage.h"
 
+#include "AddressGuard.h"
 #include "DetachedProgramStart.h"
 #include "DownloadManager.h"
 #include "ErrorPolicy.h"
 #include "FullScreenWindow.h"
 #include "PageEndedNotice.h"
+#include "PagePrinter.h"
+#include "PageWindow.h"
+#include "PageWindows.h"
+#include "PersonActivity.h"
 #include "PromptDialog.h"
 #include "SignInDialog.h"
 
@@ -50,13 +55,20 @@ QString pageDialogTitle(const QUrl &securityOrigin)
 
 } // namespace
 
-EnginePage::EnginePage(QWidget *webView, QObject *parent)
-    : QWebEnginePage(parent)
+EnginePage::EnginePage(QWidget *webView, QWebEngineProfile *profile, PageWindows *windows,
+                       QObject *parent)
+    : QWebEnginePage(profile, parent)
     , m_webView(webView)
+    , m_windows(windows ? windows : new PageWindows(this))
+    , m_person(new PersonActivity(this))
     , m_downloads(new DownloadManager(this, webView))
+    , m_printer(new PagePrinter(this))
 {
     keepToWhatIsAsked();
-    connect(this, &QWebEnginePage::newWindowRequested, this, &EnginePage::openNewWindowHere);
+    m_person->watch(webView);
+    setUrlRequestInterceptor(new AddressGuard(this));
+    connect(this, &QWebEnginePage::newWindowRequested, this, &EnginePage::openNewWindow);
+    connect(this, &QWebEnginePage::printRequested, this, &EnginePage::printForThePage);
     connect(this, &QWebEnginePage::featurePermissionRequested, this, &EnginePage::refusePermission);
     connect(this, &QWebEnginePage::authenticationRequired, this,
             [this](const QUrl &url, QAuthenticator *authenticator) {
@@ -71,7 +83,8 @@ EnginePage::EnginePage(QWidget *webView, QObject *parent)
         m_dialogsStopped = false;
         delete m_endedNotice;
     });
-    // A page's window.close() asks for windowCloseRequested: the program's one window stays.
+    // A page's window.close() asks for windowCloseRequested: the browser window stays; a
+    // window that a page opened closes (PageWindow).
 }
 
 EnginePage::~EnginePage()
@@ -161,12 +174,45 @@ void EnginePage::askToOpenOutside(const QUrl &url)
     }
 }
 
-void EnginePage::openNewWindowHere(QWebEngineNewWindowRequest &request)
+void EnginePage::openNewWindow(QWebEngineNewWindowRequest &request)
 {
-    // The program has one window: what a page opens in a new one comes here, as a link
-    // followed. A window that a script opens by itself, on load or from a timer, is refused.
-    if (request.isUserInitiated())
-        load(request.requestedUrl());
+    // A window that a script opens by itself, on load or from a timer, is refused. The engine
+    // takes the click's activation with the first window it opens, so that one click opens
+    // one window.
+    if (!request.isUserInitiated())
+        return;
+    m_windows->open(profile())->openFor(request, owner());
+}
+
+void EnginePage::print()
+{
+    m_printer->print();
+}
+
+void EnginePage::printForThePage()
+{
+    // A page's window.print() asks once by itself, then again only after the person acted on
+    // it.
+    if (m_person->takeRequest())
+        m_printer->print();
+}
+
+bool EnginePage::viewMayGoFullScreen(const QWebEngineView *view)
+{
+    const auto *pageWindow = view ? qobject_cast<const PageWindow *>(view->window()) : nullptr;
+    return view && (!pageWindow || pageWindow->mayResize());
+}
+
+void EnginePage::toggleViewFullScreen()
+{
+    if (m_fullScreen) {
+        m_fullScreen->leave();
+        return;
+    }
+    QWebEngineView *view = QWebEngineView::forPage(this);
+    if (!viewMayGoFullScreen(view))
+        return;
+    m_fullScreen = new FullScreenWindow(view, FullScreenWindow::Reason::ThePersonAsked);
 }
 
 void EnginePage::refusePermission(const QUrl &securityOrigin, Feature feature)
@@ -211,12 +257,15 @@ void EnginePage::toggleFullScreen(QWebEngineFullScreenRequest request)
 {
     QWebEngineView *view = QWebEngineView::forPage(this);
     if (request.toggleOn()) {
-        if (!view || m_fullScreen) {
+        if (!m_fullScreen && !viewMayGoFullScreen(view)) {
             request.reject();
             return;
         }
         request.accept();
-        m_fullScreen = new FullScreenWindow(view, this);
+        if (m_fullScreen)
+            m_fullScreen->setReason(FullScreenWindow::Reason::ThePageAsked);
+        else
+            m_fullScreen = new FullScreenWindow(view, FullScreenWindow::Reason::ThePageAsked);
     } else {
         request.accept();
         delete m_fullScreen;

@@ -6,18 +6,27 @@
 class DownloadManager;
 class FullScreenWindow;
 class PageEndedNotice;
+class PagePrinter;
+class PageWindows;
+class PersonActivity;
+class QWebEngineProfile;
+class QWebEngineView;
 
-// The page of the web view, with what the engine leaves to its host: new windows, sign-ins,
+// The page of a web view, with what the engine leaves to its host: new windows, sign-ins,
 // certificates the engine cannot verify, a page's own dialogs, permission requests, full
-// screen, file choosing, links for other programs and a page process that ends. Every
-// question it asks is owned by the window of the web view it is shown in.
+// screen, file choosing, printing, links for other programs and a page process that ends.
+// The browser window's view and the windows that pages open have one each. Every question it
+// asks is owned by the window of the web view it is shown in.
 class EnginePage : public QWebEnginePage
 {
     Q_OBJECT
 
 public:
-    // The web view is the widget that shows this page: its window owns the dialogs.
-    EnginePage(QWidget *webView, QObject *parent = nullptr);
+    // The web view is the widget that shows this page: its window owns the dialogs. The
+    // windows that the page opens join windows; the browser window's page, which has none
+    // given, keeps them, and they go with it.
+    EnginePage(QWidget *webView, QWebEngineProfile *profile, PageWindows *windows = nullptr,
+               QObject *parent = nullptr);
     ~EnginePage() override;
 
     // The schemes that the engine loads by itself; a link of any other scheme is for another
@@ -31,6 +40,15 @@ public:
     // The text that names a certificate the engine could not verify, and why.
     static QString certificateRefusal(const QString &host, const QString &description);
 
+    // Asks where to print the page, for the person (Ctrl+P).
+    void print();
+    // Shows the web view alone on the screen, or back in its window (F11); a page's own full
+    // screen ends.
+    void toggleViewFullScreen();
+
+    // The windows that this page and the others of its browser window have open.
+    PageWindows *windows() const { return m_windows; }
+
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
     void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override;
@@ -42,20 +60,26 @@ protected:
 
 private:
     void keepToWhatIsAsked();
-    void openNewWindowHere(QWebEngineNewWindowRequest &request);
+    void openNewWindow(QWebEngineNewWindowRequest &request);
+    void printForThePage();
     void refusePermission(const QUrl &securityOrigin, Feature feature);
     void askForSignIn(const QUrl &requestUrl, QAuthenticator *authenticator,
                       const QString &proxyHost);
     void refuseCertificate(const QWebEngineCertificateError &error);
     void toggleFullScreen(QWebEngineFullScreenRequest request);
     void showThatThePageEnded(RenderProcessTerminationStatus status);
+    // Full screen sets the view in a window of the screen's size.
+    static bool viewMayGoFullScreen(const QWebEngineView *view);
     void askToOpenOutside(const QUrl &url);
     // A page's alert, confirm and leave-page question; false when the page may open no more.
     bool askPageQuestion(const QUrl &securityOrigin, const QString &text, bool withCancel);
     QWidget *owner() const;
 
     QPointer<QWidget> m_webView;
+    PageWindows *m_windows;
+    PersonActivity *m_person;
     DownloadManager *m_downloads;
+    PagePrinter *m_printer;
     QPointer<FullScreenWindow> m_fullScreen;
     QPointer<PageEndedNotice> m_endedNotice;
     // The address of the page itself, redirects included, as the engine last asked to load it.

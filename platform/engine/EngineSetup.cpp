@@ -17,6 +17,7 @@ void EngineSetup::completeWithApplication()
     keepSwitchesBesideTheUsers();
     applyDrawingPath();
     keepDialogStateInScratch();
+    showPagesToAssistiveTechnology();
     // Last: asking for the default profile starts the engine.
     setUpDefaultProfile();
 }
@@ -47,6 +48,18 @@ void EngineSetup::keepDialogStateInScratch()
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings);
 }
 
+void EngineSetup::showPagesToAssistiveTechnology()
+{
+    // On Linux the engine tells screen readers nothing of a page's contents unless this
+    // variable is set when it starts; set, it builds the page's accessibility tree only while
+    // assistive technology is active (the desktop switches it on over the session bus), so it
+    // costs nothing otherwise. The programs that the program starts get the environment that
+    // it was started with, without this.
+    const char variable[] = "QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY";
+    if (!qEnvironmentVariableIsSet(variable))
+        qputenv(variable, "1");
+}
+
 void EngineSetup::setUpDefaultProfile()
 {
     // The engine prints its start-up parameters on this category; users need not see them.
@@ -55,6 +68,15 @@ void EngineSetup::setUpDefaultProfile()
     if (m_scratch.isValid())
         profile->setPersistentStoragePath(m_scratch.path());
     keepLocalPagesToThemselves(profile->settings());
+    showPdfsInTheView(profile->settings());
+}
+
+void EngineSetup::showPdfsInTheView(QWebEngineSettings *settings)
+{
+    // A PDF shows in the engine's own viewer, which is its one plug-in; without plug-ins a PDF
+    // could only be saved.
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+    settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
 }
 
 void EngineSetup::keepLocalPagesToThemselves(QWebEngineSettings *settings)

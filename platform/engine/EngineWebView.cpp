@@ -1,16 +1,16 @@
 #include "EngineWebView.h"
 
-#include "AddressGuard.h"
 #include "AddressRules.h"
 #include "EnginePage.h"
 #include "ErrorPolicy.h"
+#include "PageKeys.h"
 #include "TypedAddress.h"
 
 #include <QKeyEvent>
-#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 namespace {
@@ -28,8 +28,8 @@ EngineWebView::EngineWebView(QWidget *parent)
     setFocusProxy(m_view);
     // What the engine leaves to its host (new windows, downloads, sign-ins, a page's dialogs)
     // is the page's.
-    m_view->setPage(new EnginePage(this, this));
-    m_view->page()->setUrlRequestInterceptor(new AddressGuard(this));
+    m_view->setPage(new EnginePage(this, QWebEngineProfile::defaultProfile(), nullptr, this));
+    m_keys = new PageKeys(m_view, this);
     // The page draws into a child widget of the view that the engine adds when the page
     // starts, which it does by itself only once the view is on screen. Where that widget draws
     // with OpenGL, the toolkit then has to replace the window already shown by an OpenGL one,
@@ -38,23 +38,13 @@ EngineWebView::EngineWebView(QWidget *parent)
     // OpenGL one from the start.
     m_view->history()->count();
 
-    // The engine never hands Escape back, so it stops a load before the page sees the key;
-    // while nothing loads, Escape is the page's.
-    m_stopKey = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr,
-                              Qt::WidgetWithChildrenShortcut);
-    m_stopKey->setEnabled(false);
-    connect(m_stopKey, &QShortcut::activated, this,
-            [this] { m_view->triggerPageAction(QWebEnginePage::Stop); });
-
     connect(m_view, &QWebEngineView::loadStarted, this, [this] {
         m_loading = true;
         m_requested.invalidate();
-        m_stopKey->setEnabled(true);
     });
     connect(m_view, &QWebEngineView::loadFinished, this, [this] {
         m_loading = false;
         m_requested.invalidate();
-        m_stopKey->setEnabled(false);
         emit DownloadComplete();
     });
 }
@@ -134,25 +124,9 @@ QString EngineWebView::LocationName() const
 
 void EngineWebView::keyPressEvent(QKeyEvent *event)
 {
-    // The engine hands back the keys that the page did not take, and does nothing with these
-    // by itself. A page may keep them, as it may in other browsers.
-    static const struct
-    {
-        QKeyCombination keys;
-        QWebEnginePage::WebAction action;
-    } browserKeys[] = {
-        {Qt::Key_F5, QWebEnginePage::Reload},
-        {Qt::AltModifier | Qt::Key_Left, QWebEnginePage::Back},
-        {Qt::AltModifier | Qt::Key_Right, QWebEnginePage::Forward},
-    };
-    const QKeyCombination pressed(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key()));
-    for (const auto &browserKey : browserKeys) {
-        if (browserKey.keys == pressed) {
-            m_view->triggerPageAction(browserKey.action);
-            return;
-        }
-    }
-    WebView::keyPressEvent(event);
+    // The engine hands back the keys that the page did not take.
+    if (!m_keys->press(event))
+        WebView::keyPressEvent(event);
 }
 
 void EngineWebView::load(const QUrl &url)

@@ -4,13 +4,12 @@
 
 #include <QElapsedTimer>
 
-class QShortcut;
+class PageKeys;
 class QWebEngineView;
 
 // The web view over Qt WebEngine. It uses the engine's default profile, which keeps nothing
-// on disk: no cache, no cookies, no history. Inside it the keys of any browser work as the
-// view's own, as a followed link does: F5 reloads, Alt+Left and Alt+Right go back and
-// forward, Escape stops a load.
+// on disk: no cache, no cookies, no history. The keys of any browser (PageKeys) work as the
+// view's own, as a followed link does, and Escape stops a load.
 class EngineWebView : public WebView
 {
     Q_OBJECT
@@ -40,8 +39,7 @@ private:
     void expectLoad();
 
     QWebEngineView *m_view;
-    // Escape, which stops a load while one is in progress.
-    QShortcut *m_stopKey;
+    PageKeys *m_keys;
     bool m_loading = false;
     // The engine reports a load as started only after the command has returned; until then,
     // and for a short while at most, a command that asked for a load counts as busy.

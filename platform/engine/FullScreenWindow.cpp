@@ -1,15 +1,17 @@
 #include "FullScreenWindow.h"
 
+#include <QKeyEvent>
 #include <QLayout>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-FullScreenWindow::FullScreenWindow(QWebEngineView *view, QObject *page)
+FullScreenWindow::FullScreenWindow(QWebEngineView *view, Reason reason)
     : QWidget(view->window(), Qt::Window)
     , m_view(view)
     , m_home(view->parentWidget())
+    , m_reason(reason)
 {
     setObjectName(QStringLiteral("fullScreenWindow"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -19,9 +21,10 @@ FullScreenWindow::FullScreenWindow(QWebEngineView *view, QObject *page)
     layout->addWidget(view);
     view->show();
 
-    auto *leave = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(leave, &QShortcut::activated, page,
-            [view] { view->triggerPageAction(QWebEnginePage::ExitFullScreen); });
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_F11}) {
+        auto *leaveKey = new QShortcut(QKeySequence(key), this);
+        connect(leaveKey, &QShortcut::activated, this, &FullScreenWindow::leave);
+    }
     showFullScreen();
     activateWindow();
     view->setFocus();
@@ -38,5 +41,27 @@ FullScreenWindow::~FullScreenWindow()
         if (m_home->layout())
             m_home->layout()->addWidget(m_view);
         m_view->show();
+        m_view->window()->activateWindow();
+        m_view->setFocus();
     }
+}
+
+void FullScreenWindow::keyPressEvent(QKeyEvent *event)
+{
+    // What the page did not take comes here from the view.
+    if ((event->key() == Qt::Key_Escape || event->key() == Qt::Key_F11) &&
+        event->modifiers() == Qt::NoModifier) {
+        leave();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void FullScreenWindow::leave()
+{
+    // The page ends its full screen, and then asks this window to go.
+    if (m_reason == Reason::ThePageAsked && m_view)
+        m_view->triggerPageAction(QWebEnginePage::ExitFullScreen);
+    else
+        deleteLater();
 }

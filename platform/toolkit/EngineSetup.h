@@ -84,8 +84,10 @@ private:
     void keepSwitchesBesideTheUsers();
     void applyDrawingPath();
     void keepDialogStateInScratch();
+    void showPagesToAssistiveTechnology();
     void setUpDefaultProfile();
     static void keepLocalPagesToThemselves(QWebEngineSettings *settings);
+    static void showPdfsInTheView(QWebEngineSettings *settings);
 
     QByteArrayList m_switches;
     std::vector<QByteArray> m_arguments;

@@ -6,7 +6,8 @@
 #include <QtTest>
 
 // The browser window worked with the keyboard alone, over the fake web view: the tab order,
-// the toolbar's one stop and its arrow keys, and Space or Enter on a button.
+// the toolbar's one stop and its arrow keys, Space or Enter on a button, and the window's own
+// keys: to the address box, close, exit.
 class KeyboardTest : public QObject
 {
     Q_OBJECT
@@ -18,6 +19,10 @@ private slots:
     void spaceAndEnterPressAsAClick();
     void focusedButtonShowsItsFocus();
     void accessKeysStillWork();
+    void addressKeysSelectTheAddress_data();
+    void addressKeysSelectTheAddress();
+    void closeAndExitKeys_data();
+    void closeAndExitKeys();
 
 private:
     static QWidget *focused() { return QApplication::focusWidget(); }
@@ -175,6 +180,60 @@ void KeyboardTest::accessKeysStillWork()
             QVERIFY2(item->shortcut().isEmpty(), qPrintable(item->text()));
     }
     QVERIFY(f.web->calls.isEmpty());
+}
+
+void KeyboardTest::addressKeysSelectTheAddress_data()
+{
+    QTest::addColumn<QKeyCombination>("keys");
+    QTest::addColumn<bool>("fromToolBar");
+    for (const bool fromToolBar : {false, true}) {
+        const char *from = fromToolBar ? "toolbar" : "web view";
+        QTest::addRow("Ctrl+L from the %s", from) << (Qt::CTRL | Qt::Key_L) << fromToolBar;
+        QTest::addRow("Alt+D from the %s", from) << (Qt::ALT | Qt::Key_D) << fromToolBar;
+        QTest::addRow("F6 from the %s", from) << QKeyCombination(Qt::Key_F6) << fromToolBar;
+    }
+}
+
+void KeyboardTest::addressKeysSelectTheAddress()
+{
+    QFETCH(QKeyCombination, keys);
+    QFETCH(bool, fromToolBar);
+    WindowFixture f;
+    activate(f);
+    f.address()->setEditText(QStringLiteral("https://example.com/typed"));
+    if (fromToolBar)
+        button(f, "Forward")->setFocus(Qt::TabFocusReason);
+    else
+        f.web->setFocus(Qt::OtherFocusReason);
+    press(keys.key(), keys.keyboardModifiers());
+    // Ready to type over: the whole text selected.
+    QVERIFY(f.address()->lineEdit()->hasFocus());
+    QCOMPARE(f.address()->lineEdit()->selectedText(), QStringLiteral("https://example.com/typed"));
+    QVERIFY(f.web->calls.isEmpty());
+    QVERIFY(!f.watch()->isActive());
+}
+
+void KeyboardTest::closeAndExitKeys_data()
+{
+    QTest::addColumn<QKeyCombination>("keys");
+    QTest::addColumn<bool>("closesOthers");
+    QTest::newRow("Ctrl+W closes the window") << (Qt::CTRL | Qt::Key_W) << false;
+    QTest::newRow("Ctrl+Q exits") << (Qt::CTRL | Qt::Key_Q) << true;
+}
+
+void KeyboardTest::closeAndExitKeys()
+{
+    QFETCH(QKeyCombination, keys);
+    QFETCH(bool, closesOthers);
+    WindowFixture f;
+    // Another window of the program, as one that a page opened.
+    QWidget other;
+    other.show();
+    activate(f);
+    f.address()->setFocus(Qt::OtherFocusReason);
+    press(keys.key(), keys.keyboardModifiers());
+    QVERIFY(!f.window->isVisible());
+    QCOMPARE(other.isVisible(), !closesOthers);
 }
 
 QTEST_MAIN(KeyboardTest)

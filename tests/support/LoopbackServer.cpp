@@ -105,6 +105,7 @@ void LoopbackServer::serve(QTcpSocket *socket)
         if (colon > 0)
             headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
     }
+    m_lastHeaders.insert(path, headers);
 
     const auto page = m_pages.constFind(path);
     Response response;

@@ -12,9 +12,10 @@
 
 // A small HTTP server on 127.0.0.1 that serves fixture pages. A page can be answered after a
 // delay, held back until the client gives up, or its connection dropped unanswered; the
-// server counts the requests per path. A response can also be any status with headers of its
-// own (an attachment, a sign-in the server asks for), a body sent slowly in pieces, or a body
-// whose connection drops part-way. With a certificate and key, it speaks HTTPS.
+// server counts the requests per path and keeps the headers of the last one. A response can
+// also be any status with headers of its own (an attachment, a sign-in the server asks for),
+// a body sent slowly in pieces, or a body whose connection drops part-way. With a certificate
+// and key, it speaks HTTPS.
 class LoopbackServer : public QTcpServer
 {
     Q_OBJECT
@@ -64,6 +65,11 @@ public:
 
     QString url(const QByteArray &path) const;
     int requests(const QByteArray &path) const { return m_requests.value(path); }
+    // A header of the last request for the path, by its name in lower case.
+    QByteArray lastHeader(const QByteArray &path, const QByteArray &name) const
+    {
+        return m_lastHeaders.value(path).value(name);
+    }
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
@@ -76,6 +82,7 @@ private:
 
     QHash<QByteArray, Response> m_pages;
     QHash<QByteArray, int> m_requests;
+    QHash<QByteArray, QHash<QByteArray, QByteArray>> m_lastHeaders;
     DelayPolicy m_delayPolicy;
     QSslCertificate m_certificate;
     QSslKey m_key;

@@ -1,5 +1,6 @@
 #include "DownloadManager.h"
 #include "EnginePage.h"
+#include "EnginePages.h"
 #include "EngineSetup.h"
 #include "EngineWebView.h"
 #include "LoopbackServer.h"
@@ -36,19 +37,11 @@
 
 namespace {
 
+using EnginePages::buttonPage;
+
 // The proxy that the engine of these tests uses for every address that is not loopback: the
 // proxy sign-in test plays it; nothing goes further.
 quint16 proxyPort = 0;
-
-// A page whose whole area is one button, so that a click anywhere presses it.
-QByteArray buttonPage(const QByteArray &title, const QByteArray &onClick,
-                      const QByteArray &extra = QByteArray())
-{
-    return "<!DOCTYPE html><html><head><title>" + title +
-           "</title><style>html,body{margin:0;height:100%}button{width:100%;height:100%}"
-           "</style></head><body><button id=b onclick=\"" +
-           onClick + "\">press</button>" + extra + "</body></html>";
-}
 
 QByteArray someBytes(int size)
 {
@@ -70,7 +63,7 @@ void press(QWidget *dialog, QDialogButtonBox::StandardButton which)
 
 } // namespace
 
-// What the web view does for a page that opens windows, hands over files, asks for a sign-in,
+// What the web view does for a page that hands over files, asks for a sign-in,
 // opens dialogs, asks for permissions or full screen, chooses files, links to other programs
 // or loses its process: on the real engine, against loopback servers.
 class WebPageTest : public QObject
@@ -80,10 +73,6 @@ class WebPageTest : public QObject
 private slots:
     void init();
     void cleanup();
-    void newWindowOpensInTheWindow_data();
-    void newWindowOpensInTheWindow();
-    void windowsAPageOpensByItselfAreRefused_data();
-    void windowsAPageOpensByItselfAreRefused();
     void attachmentIsSavedByteForByte();
     void unfinishedDownloadLeavesNothing_data();
     void unfinishedDownloadLeavesNothing();
@@ -139,30 +128,17 @@ void WebPageTest::cleanup()
 
 void WebPageTest::open(const QString &address)
 {
-    QComboBox *edit = window->findChild<QComboBox *>("cboAddress");
-    edit->clearEditText();
-    QTest::keyClicks(edit, address);
-    QTest::keyClick(edit, Qt::Key_Return);
+    EnginePages::type(window.get(), address);
 }
 
 void WebPageTest::openAndWait(const QByteArray &path, const QString &title)
 {
-    open(server->url(path));
-    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), title, 15000);
-    QTRY_VERIFY(!watching());
-    // The engine routes a click only once the page has drawn a frame.
-    bool drawn = false;
-    engineView()->page()->runJavaScript(
-        QStringLiteral("new Promise(done => requestAnimationFrame(() => setTimeout(done, 0)))"),
-        [&drawn](const QVariant &) { drawn = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(drawn, 5000);
-    QTest::qWait(100);
+    QVERIFY(EnginePages::openAndWait(window.get(), server->url(path), title));
 }
 
 void WebPageTest::clickPage(Qt::MouseButton button)
 {
-    QWidget *target = engineView()->focusProxy() ? engineView()->focusProxy() : engineView();
-    QTest::mouseClick(target, button, {}, target->rect().center());
+    EnginePages::click(engineView(), button);
 }
 
 void WebPageTest::saveAs(const QString &filePath, QString *proposed)
@@ -193,86 +169,6 @@ QString WebPageTest::downloadStatus() const
 QStringList WebPageTest::filesIn(const QString &folder) const
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-}
-
-void WebPageTest::newWindowOpensInTheWindow_data()
-{
-    QTest::addColumn<QByteArray>("page");
-    QTest::addColumn<QByteArray>("opened");
-    QTest::addColumn<bool>("contextMenu");
-    const QByteArray toOpened = "href='/opened' target='_blank'";
-    QTest::newRow("link with a target")
-        << QByteArray("<!DOCTYPE html><title>Opener</title><style>html,body{margin:0;"
-                      "height:100%}a{display:block;height:100%}</style><a ") +
-               toOpened + ">opened</a>"
-        << QByteArray("/opened") << false;
-    QTest::newRow("window.open from a click")
-        << buttonPage("Opener", "window.open('/opened')") << QByteArray("/opened") << false;
-    QTest::newRow("form with a target")
-        << QByteArray("<!DOCTYPE html><title>Opener</title><style>html,body,form,button{margin:0;"
-                      "width:100%;height:100%}</style><form action='/opened' target='_blank'>"
-                      "<input type=hidden name=from value=form><button>send</button></form>")
-        << QByteArray("/opened?from=form") << false;
-    QTest::newRow("context menu, open in new window")
-        << QByteArray(
-               "<!DOCTYPE html><title>Opener</title><style>html,body{margin:0;"
-               "height:100%}a{display:block;height:100%}</style><a href='/opened'>opened</a>")
-        << QByteArray("/opened") << true;
-}
-
-void WebPageTest::newWindowOpensInTheWindow()
-{
-    QFETCH(QByteArray, page);
-    QFETCH(QByteArray, opened);
-    QFETCH(bool, contextMenu);
-    server->addPage("/opener", page);
-    server->addTitledPage(opened, "Opened");
-    openAndWait("/opener", "Opener");
-    const int windows = QApplication::topLevelWidgets().size();
-
-    if (contextMenu) {
-        clickPage(Qt::RightButton);
-        QMenu *menu = nullptr;
-        QTRY_VERIFY((menu = engineView()->findChild<QMenu *>()) && menu->isVisible());
-        menu->close();
-        engineView()->triggerPageAction(QWebEnginePage::OpenLinkInNewWindow);
-    } else {
-        clickPage();
-    }
-    // As a followed link: no busy watch, and the title follows when the load completes.
-    QVERIFY(!watching());
-    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Opened"), 15000);
-    QVERIFY(!watching());
-    QCOMPARE(server->requests(opened), 1);
-    QCOMPARE(QApplication::topLevelWidgets().size(), windows);
-    // The history goes on from the page that opened it.
-    auto *toolBar = window->findChild<QToolBar *>("tbToolBar");
-    QTest::mouseClick(toolBar->widgetForAction(toolBar->findChild<QAction *>("Back")),
-                      Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Opener"), 15000);
-}
-
-void WebPageTest::windowsAPageOpensByItselfAreRefused_data()
-{
-    QTest::addColumn<QByteArray>("script");
-    QTest::newRow("window.open on load") << QByteArray("window.open('/popup')");
-    QTest::newRow("window.open from a timer")
-        << QByteArray("setTimeout(() => window.open('/popup'), 50)");
-    QTest::newRow("window.close") << QByteArray("window.close()");
-}
-
-void WebPageTest::windowsAPageOpensByItselfAreRefused()
-{
-    QFETCH(QByteArray, script);
-    server->addTitledPage("/popup", "Popup");
-    server->addPage("/pushy",
-                    buttonPage("Pushy", "window.close()", "<script>" + script + "</script>"));
-    openAndWait("/pushy", "Pushy");
-    clickPage();
-    QTest::qWait(1000);
-    QCOMPARE(server->requests("/popup"), 0);
-    QCOMPARE(window->windowTitle(), QStringLiteral("Pushy"));
-    QVERIFY(window->isVisible());
 }
 
 void WebPageTest::attachmentIsSavedByteForByte()

@@ -1,0 +1,342 @@
+#include "EnginePages.h"
+#include "EngineWebView.h"
+#include "LoopbackServer.h"
+#include "NextDialog.h"
+#include "Pavlon.h"
+#include "RealEngine.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWebEngineView>
+#include <QtTest>
+
+#include <memory>
+
+using EnginePages::buttonPage;
+
+namespace {
+
+// A PDF of two pages, each with a line of text that pdftotext reads back.
+QByteArray twoPagePdf()
+{
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setTitle(QStringLiteral("Two pages"));
+    QPainter painter(&writer);
+    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 24));
+    painter.drawText(QPointF(500, 1000), QStringLiteral("First page of the sample"));
+    writer.newPage();
+    painter.drawText(QPointF(500, 1000), QStringLiteral("Second page of the sample"));
+    painter.end();
+    return pdf;
+}
+
+// The text of a PDF file, as poppler reads it.
+QString pdfText(const QString &path)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+}
+
+// How many pixels of the view show the dark greys of the engine's PDF viewer: its toolbar and
+// the backdrop its pages lie on.
+int pdfViewerPixels(QWebEngineView *view)
+{
+    const QImage image = view->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); y += 4) {
+        for (int x = 0; x < image.width(); x += 4) {
+            const QColor pixel = image.pixelColor(x, y);
+            for (const QColor grey : {QColor(50, 54, 57), QColor(82, 86, 89)}) {
+                if (qAbs(pixel.red() - grey.red()) < 6 && qAbs(pixel.green() - grey.green()) < 6 &&
+                    qAbs(pixel.blue() - grey.blue()) < 6)
+                    ++count;
+            }
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+// What a page hands to paper and to the disk on the real engine: printing through the print
+// dialog, saving the page, and PDFs in the engine's own viewer; against a loopback server.
+class PageFilesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void printsToTheChosenPdf_data();
+    void printsToTheChosenPdf();
+    void pagePrintsOnceByItself();
+    void savesThePage_data();
+    void savesThePage();
+    void pdfShowsInTheView_data();
+    void pdfShowsInTheView();
+    void pdfAttachmentIsSaved();
+
+private:
+    void openAndWait(const QString &address, const QString &title);
+    QWebEngineView *engineView() const { return EnginePages::view(window.get()); }
+    // Answers the next print dialog: into a PDF file at path, or cancelled when it is empty.
+    void printTo(const QString &path);
+
+    LoopbackServer server;
+    NextDialog answers;
+    std::unique_ptr<Pavlon> window;
+    std::unique_ptr<QTemporaryDir> folder;
+    QByteArray pdf;
+};
+
+void PageFilesTest::initTestCase()
+{
+    pdf = twoPagePdf();
+    QTemporaryDir check;
+    QFile file(check.filePath(QStringLiteral("fixture.pdf")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(pdf);
+    file.close();
+    const QString text = pdfText(file.fileName());
+    QVERIFY2(text.contains(QLatin1String("Second page of the sample")), qPrintable(text));
+}
+
+void PageFilesTest::init()
+{
+    folder = std::make_unique<QTemporaryDir>();
+    answers.forget();
+    answers.start();
+    window = std::make_unique<Pavlon>(new EngineWebView);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->show();
+}
+
+void PageFilesTest::cleanup()
+{
+    window.reset();
+}
+
+void PageFilesTest::openAndWait(const QString &address, const QString &title)
+{
+    QVERIFY(EnginePages::openAndWait(window.get(), address, title));
+}
+
+void PageFilesTest::printTo(const QString &path)
+{
+    answers.answerNext([this, path](QWidget *dialog) {
+        auto *print = qobject_cast<QPrintDialog *>(dialog);
+        QVERIFY(print);
+        QCOMPARE(print->parentWidget(), window.get());
+        if (path.isEmpty()) {
+            print->reject();
+            return;
+        }
+        // As a person does it: the printer "Print to File (PDF)" and a file name.
+        auto *printers = print->findChild<QComboBox *>("printers");
+        QVERIFY(printers);
+        const int toFile = printers->findText(QStringLiteral("Print to File (PDF)"));
+        QVERIFY(toFile >= 0);
+        printers->setCurrentIndex(toFile);
+        auto *fileName = print->findChild<QLineEdit *>("filename");
+        QVERIFY(fileName);
+        fileName->setText(path);
+        print->accept();
+    });
+}
+
+void PageFilesTest::printsToTheChosenPdf_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("Ctrl+P") << true;
+    QTest::newRow("the page's window.print()") << false;
+}
+
+void PageFilesTest::printsToTheChosenPdf()
+{
+    QFETCH(bool, byKey);
+    server.addPage("/letter", buttonPage("Letter", "print()",
+                                         "<p>Dear reader, this letter goes to paper.</p>"));
+    openAndWait(server.url("/letter"), "Letter");
+    const QString target = folder->filePath(QStringLiteral("letter.pdf"));
+    printTo(target);
+    if (byKey) {
+        engineView()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+    } else {
+        EnginePages::click(engineView());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(answers.unanswered(), 0, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(pdfText(target).contains(QLatin1String("this letter goes to paper")),
+                             30000);
+    // Nothing but the chosen file.
+    QCOMPARE(QDir(folder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("letter.pdf")});
+}
+
+void PageFilesTest::pagePrintsOnceByItself()
+{
+    // A page that asks to print again and again: once, until the person acts on it.
+    server.addPage("/pushy", buttonPage("Pushy", "document.title = 'Clicked'",
+                                        "<script>setInterval(() => print(), 200)</script>"));
+    printTo(QString());
+    openAndWait(server.url("/pushy"), "Pushy");
+    QTRY_COMPARE_WITH_TIMEOUT(answers.unanswered(), 0, 15000);
+    QTest::qWait(1500);
+    QCOMPARE(answers.dismissed().size(), 1);
+    printTo(QString());
+    EnginePages::click(engineView());
+    QTRY_COMPARE_WITH_TIMEOUT(answers.dismissed().size(), 2, 15000);
+    QTest::qWait(1500);
+    QCOMPARE(answers.dismissed().size(), 2);
+}
+
+void PageFilesTest::savesThePage_data()
+{
+    QTest::addColumn<bool>("complete");
+    QTest::newRow("complete, with its parts") << true;
+    QTest::newRow("one MHTML file") << false;
+}
+
+void PageFilesTest::savesThePage()
+{
+    QFETCH(bool, complete);
+    LoopbackServer::Response picture;
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QBuffer png(&picture.body);
+    png.open(QIODevice::WriteOnly);
+    image.save(&png, "PNG");
+    picture.contentType = "image/png";
+    server.addResponse("/red.png", picture);
+    LoopbackServer::Response style;
+    style.body = "p { color: rgb(0, 128, 0) }";
+    style.contentType = "text/css";
+    server.addResponse("/green.css", style);
+    server.addTitledPage("/article", "Article",
+                         "<link rel=stylesheet href=/green.css><p>Kept</p><img src=/red.png>");
+    openAndWait(server.url("/article"), "Article");
+
+    const QString target = folder->filePath(complete ? QStringLiteral("article.html")
+                                                     : QStringLiteral("article.mhtml"));
+    answers.answerNext([this, complete, target](QWidget *dialog) {
+        auto *save = qobject_cast<QFileDialog *>(dialog);
+        QVERIFY(save);
+        QCOMPARE(save->parentWidget(), window.get());
+        QCOMPARE(save->acceptMode(), QFileDialog::AcceptSave);
+        QCOMPARE(save->nameFilters().size(), 2);
+        save->selectNameFilter(save->nameFilters().value(complete ? 0 : 1));
+        save->findChild<QLineEdit *>("fileNameEdit")->setText(target);
+        static_cast<QDialog *>(save)->accept();
+    });
+    // As the context menu's "Save page" does.
+    engineView()->triggerPageAction(QWebEnginePage::SavePage);
+    QTRY_COMPARE_WITH_TIMEOUT(answers.unanswered(), 0, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(target).size() > 0, 15000);
+
+    if (!complete) {
+        QFile mhtml(target);
+        QVERIFY(mhtml.open(QIODevice::ReadOnly));
+        const QByteArray saved = mhtml.readAll();
+        QVERIFY(saved.contains("MIME-Version"));
+        QVERIFY(saved.contains("Content-Location: " + server.url("/red.png").toUtf8()));
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(folder->filePath("article_files")).isDir(), 15000);
+    // Opened again from the disk, it shows as it did: its picture and its style.
+    openAndWait(QUrl::fromLocalFile(target).toString(), "Article");
+    QTRY_COMPARE(
+        EnginePages::evaluate(engineView(), QStringLiteral("document.images[0].naturalWidth"))
+            .toInt(),
+        40);
+    QCOMPARE(EnginePages::evaluate(engineView(),
+                                   QStringLiteral("getComputedStyle(document.querySelector('p'))."
+                                                  "color")),
+             QVariant(QStringLiteral("rgb(0, 128, 0)")));
+}
+
+void PageFilesTest::pdfShowsInTheView_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("a link") << QStringLiteral("link");
+    QTest::newRow("a typed address") << QStringLiteral("typed");
+    QTest::newRow("a file: address") << QStringLiteral("file");
+    QTest::newRow("an embed") << QStringLiteral("embed");
+}
+
+void PageFilesTest::pdfShowsInTheView()
+{
+    QFETCH(QString, how);
+    LoopbackServer::Response document;
+    document.body = pdf;
+    document.contentType = "application/pdf";
+    server.addResponse("/two-pages.pdf", document);
+    server.addPage("/linking", "<!DOCTYPE html><title>Linking</title><style>html,body{margin:0;"
+                               "height:100%}a{display:block;height:100%}</style>"
+                               "<a href='/two-pages.pdf'>the PDF</a>");
+    server.addPage("/embedding", "<!DOCTYPE html><title>Embedding</title><style>html,body{margin:0;"
+                                 "height:100%}embed{width:100%;height:100%}</style>"
+                                 "<embed src='/two-pages.pdf' type='application/pdf'>");
+    const QString onDisk = folder->filePath(QStringLiteral("two-pages.pdf"));
+    QFile file(onDisk);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(pdf);
+    file.close();
+
+    if (how == QLatin1String("link")) {
+        openAndWait(server.url("/linking"), "Linking");
+        EnginePages::click(engineView());
+    } else if (how == QLatin1String("typed")) {
+        EnginePages::type(window.get(), server.url("/two-pages.pdf"));
+    } else if (how == QLatin1String("file")) {
+        EnginePages::type(window.get(), QUrl::fromLocalFile(onDisk).toString());
+    } else {
+        openAndWait(server.url("/embedding"), "Embedding");
+    }
+    // Shown, not saved: the viewer's toolbar and backdrop, and no Save dialog.
+    QTRY_VERIFY_WITH_TIMEOUT(pdfViewerPixels(engineView()) > 1000, 20000);
+    QVERIFY(answers.dismissed().isEmpty());
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void PageFilesTest::pdfAttachmentIsSaved()
+{
+    LoopbackServer::Response attachment;
+    attachment.body = pdf;
+    attachment.contentType = "application/pdf";
+    attachment.headers.append(qMakePair(QByteArray("Content-Disposition"),
+                                        QByteArray("attachment; filename=\"report.pdf\"")));
+    server.addResponse("/report.pdf", attachment);
+    server.addPage("/files", buttonPage("Files", "location.href = '/report.pdf'"));
+    openAndWait(server.url("/files"), "Files");
+    const QString target = folder->filePath(QStringLiteral("report.pdf"));
+    answers.answerNext([target](QWidget *dialog) {
+        auto *save = qobject_cast<QFileDialog *>(dialog);
+        QVERIFY(save);
+        save->findChild<QLineEdit *>("fileNameEdit")->setText(target);
+        static_cast<QDialog *>(save)->accept();
+    });
+    EnginePages::click(engineView());
+    QTRY_COMPARE_WITH_TIMEOUT(answers.unanswered(), 0, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(pdfText(target).contains(QLatin1String("Second page of the sample")),
+                             15000);
+}
+
+int main(int argc, char *argv[])
+{
+    return runWithRealEngine<PageFilesTest>(argc, argv);
+}
+
+#include "tst_pagefiles.moc"
