@@ -17,11 +17,11 @@ program, in each configuration:
               memory 2 s later, CPU over 10 idle seconds under a window manager, close
   page        each real page given at start: to its load event, memory once it has settled,
               close; Pavlon idle after the manual's page
-  enter       the small page, then each real page by Enter with the engine running (Pavlon's
-              address box, Falkon's location bar after Ctrl+L, the baseline's standard input,
-              surf's _SURF_GO property, which its Ctrl+G sets); then a page whose button,
-              clicked, opens a new window: to the new window's title, the memory it adds, and
-              Pavlon idle with it open
+  enter       a page whose button, clicked, opens a new window: to the new window's title,
+              the memory it adds, Pavlon idle with it open; the window closed, each real page
+              by Enter with the engine running (Pavlon's address box, Falkon's location bar
+              after Ctrl+L, the baseline's standard input, surf's _SURF_GO property, which its
+              Ctrl+G sets)
   idle        the bare label, a toolkit window whose only work is a label set from a 100 ms
               timer: its idle CPU, the floor of Pavlon's
 
