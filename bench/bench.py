@@ -9,7 +9,7 @@ openbox, unless a configuration does without), each run with a fresh empty HOME,
 served on 127.0.0.1 by the benchmark itself (pageserver.py): a small page, and real pages that
 nobody here wrote, Debian's Python manual and the reveal.js demo deck from npm, each timed to
 its load event. After a warm-up, the programs run in turn, so that a slow spell of the machine
-falls on all of them: 3 runs each as launched, 2 in the side configurations (--runs,
+falls on all of them: 3 runs each as launched, 1 in the side configurations (--runs,
 --side-runs), so that the whole benchmark takes under 20 minutes on 2 cores. The runs of each
 program, in each configuration:
 
@@ -301,8 +301,8 @@ def run_configuration(args, configuration, server, logs, counter, warm_all):
             started = time.monotonic()
             print("bench: the long day", file=sys.stderr, flush=True)
             day_run = run(pavlon, "long-day", exit_by_menu=True,
-                          scenario=lambda r: (day(r), r.settle(), r.measure_memory(),
-                                              r.measure_idle_cpu()))
+                          scenario=lambda r: (day(r), r.settle(longday.MEMORY_AFTER_S),
+                                              r.measure_memory(), r.measure_idle_cpu()))
             configuration.long_day = (day, day_run, time.monotonic() - started)
     finally:
         x.close()
@@ -520,7 +520,8 @@ def long_day_lines(configuration):
     if "early_pss_mib" in f and "pss_mib" in f:
         early, late = f["early_pss_mib"], f["pss_mib"]
         lines += [
-            f"  tree PSS after {longday.EARLY_PAGES} loads {early:.1f} MiB, after {day.steps} "
+            f"  tree PSS {longday.MEMORY_AFTER_S} s after {longday.EARLY_PAGES} loads "
+            f"{early:.1f} MiB, after {day.steps} "
             f"{late:.1f} MiB: {100 * (late - early) / early:+.1f} % (target within 10 %: "
             f"{'met' if abs(late - early) <= 0.1 * early else 'NOT met'})",
             f"  anonymous and shared memory {f.get('early_anon_mib', 0):.1f} -> "
@@ -654,9 +655,9 @@ def main():
                         help="the ordinary user of the configuration 'user'")
     parser.add_argument("--runs", type=int, default=3,
                         help="measured runs of each, as root under a window manager (default 3)")
-    parser.add_argument("--side-runs", type=int, default=2,
+    parser.add_argument("--side-runs", type=int, default=1,
                         help="measured runs of each without a window manager and as an ordinary "
-                        "user (default 2)")
+                        "user (default 1)")
     parser.add_argument("--only", default=",".join(DEFAULT_CONFIGURATIONS),
                         help="the configurations to run, of " + ", ".join(CONFIGURATIONS)
                         + " (default all but opengl)")

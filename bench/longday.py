@@ -25,7 +25,14 @@ BUTTONS = ["Back", "Forward", "Stop", "Refresh", "Home", "Search"]
 EARLY_PAGES = 10
 # From the caption to the next step, as a person's next step would come.
 SETTLE_S = 0.2
-ROUND = ["enter", "link", "link", "back", "forward", "link", "back", "search"]
+# The ways, in turn. Its length divides the loads between the two memory readings, so that
+# both come after the same kind of step, on a page of the manual; the search page, whose index
+# the engine holds while it shows, comes once a round.
+ROUND = ["enter", "link", "back", "forward", "search", "enter", "link", "link", "back",
+         "forward"]
+# From a load to a memory reading: the engine collects a page's garbage in bursts some seconds
+# after its load.
+MEMORY_AFTER_S = 10
 QUERIES = ["split", "tuple", "decorator", "socket", "lambda", "iterator", "unicode", "thread",
            "pickle", "format"]
 
@@ -82,7 +89,7 @@ class LongDay:
                 ways[ROUND[step % len(ROUND)]]()
                 self.steps = step + 1
                 if self.steps == EARLY_PAGES:
-                    run.settle()
+                    run.settle(MEMORY_AFTER_S)
                     run.measure_memory("early_")
         finally:
             self.server.report_links = False
