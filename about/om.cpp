@@ -7,6 +7,7 @@
 #include "LineShape.h"
 #include "LocalFileLookup.h"
 #include "MachineRegistry.h"
+#include "Release.h"
 #include "SysInfoLauncher.h"
 #include "ToolkitMessageBox.h"
 #include "Twips.h"
@@ -20,8 +21,6 @@
 #include <QScreen>
 
 namespace {
-
-const QString contactAddress = QStringLiteral("pavlon@quelmar.example");
 
 // The dialog's faces: MS Sans Serif where the system has it, then faces that Debian ships,
 // those of similar width first.
@@ -77,7 +76,7 @@ om::om(QWidget *owner, RegistryRoutines &registry, FileLookup &fileLookup,
     , m_messageBox(&messageBox)
 {
     setObjectName(QStringLiteral("om"));
-    setWindowTitle(QStringLiteral("About Pavlon Alpha II"));
+    setWindowTitle(QString::fromUtf8(Release::aboutCaption));
     // A fixed dialog frame with a close button and a system menu, and no minimise or
     // maximise button. Being owned, it gets no task-bar button of its own.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -109,8 +108,9 @@ void om::createControls()
     createIcon();
     createButtons();
     Label1 = createLabel(QStringLiteral("Label1"),
-                         QStringLiteral("Mail your test opinions to: ") + contactAddress, 120, 1920,
-                         2415, 495);
+                         QStringLiteral("Mail your test opinions to: ") +
+                             QString::fromUtf8(Release::contact),
+                         120, 1920, 2415, 495);
     Label1->setFont(fittingFont(Label1, 8.25, QFont::Bold));
     // The etched rule: a grey line and, one pixel lower and further right, a white one twice
     // as wide.
@@ -120,7 +120,8 @@ void om::createControls()
     lblTitle->setFont(fittingFont(lblTitle, 18, QFont::Bold));
     setTextColor(lblTitle, Qt::black);
     Line1[0] = createLine(QStringLiteral("Line1(0)"), QColor(255, 255, 255), 2, 105, 5654, 2460);
-    Version = createLabel(QStringLiteral("Version"), QStringLiteral("a0.2"), 1080, 720, 3885, 345);
+    Version = createLabel(QStringLiteral("Version"), QString::fromUtf8(Release::label), 1080, 720,
+                          3885, 345);
     Version->setFont(fittingFont(Version, 18, QFont::Normal));
     lblDisclaimer = createLabel(
         QStringLiteral("lblDisclaimer"),

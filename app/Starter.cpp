@@ -1,13 +1,14 @@
 #include "Starter.h"
 
 #include "Pavlon.h"
+#include "Release.h"
 #include "Twips.h"
 
 Starter::Starter(WebViewFactory createWebView)
     : m_createWebView(std::move(createWebView))
 {
     setObjectName(QStringLiteral("Starter"));
-    setWindowTitle(QStringLiteral("Quelmar - Pavlon Alpha II"));
+    setWindowTitle(QString::fromUtf8(Release::caption));
     resize(Twips::toPixels(4680), Twips::toPixels(3195));
     setAttribute(Qt::WA_DeleteOnClose);
 }

@@ -7,6 +7,7 @@
 #include "FontChoice.h"
 #include "ImageList.h"
 #include "LocalTime.h"
+#include "Release.h"
 #include "ToolBarKeyboard.h"
 #include "Twips.h"
 #include "TypedAddress.h"
@@ -65,7 +66,7 @@ Pavlon::Pavlon(WebView *webView, QWidget *parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setWindowTitle(QStringLiteral("Quelmar - Pavlon Alpha II"));
+    setWindowTitle(QString::fromUtf8(Release::caption));
     setCentralWidget(m_client);
 
     // The toolkit creates the controls in this order; later ones lie above earlier ones.
@@ -282,7 +283,7 @@ void Pavlon::setClock(std::function<std::time_t()> clock)
 
 QString Pavlon::idleStatusText()
 {
-    return QStringLiteral("Pavlon Alpha II");
+    return QString::fromUtf8(Release::title);
 }
 
 void Pavlon::Form_Load()

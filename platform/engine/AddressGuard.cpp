@@ -26,8 +26,13 @@ AddressRules::LocalFileUse useOf(QWebEngineUrlRequestInfo::ResourceType type)
 void AddressGuard::interceptRequest(QWebEngineUrlRequestInfo &info)
 {
     const QUrl url = info.requestUrl();
-    // The first party is the page in the window, which asks for everything its frames load.
+    const auto type = info.resourceType();
+    const bool nextPage = type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
+    // The first party is the page in the window, which asks for everything its frames load;
+    // the initiator is the page that asked (for a WebSocket, the page in the window too). The
+    // engine judges a page's other requests for the web by itself, but not its WebSockets.
     if (AddressRules::refusesLocalFile(url) ||
-        AddressRules::refusesLocalFileFor(url, useOf(info.resourceType()), info.firstPartyUrl()))
+        AddressRules::refusesLocalFileFor(url, useOf(type), info.firstPartyUrl()) ||
+        AddressRules::refusesFromLocalPage(url, nextPage, info.firstPartyUrl(), info.initiator()))
         info.block(true);
 }

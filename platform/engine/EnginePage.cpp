@@ -11,6 +11,7 @@
 #include "PageWindows.h"
 #include "PersonActivity.h"
 #include "PromptDialog.h"
+#include "Schemes.h"
 #include "SignInDialog.h"
 
 #include <QAuthenticator>
@@ -109,15 +110,7 @@ void EnginePage::keepToWhatIsAsked()
 
 bool EnginePage::engineHandlesScheme(const QString &scheme)
 {
-    static const QStringList engineSchemes = {
-        QStringLiteral("about"),        QStringLiteral("blob"),        QStringLiteral("chrome"),
-        QStringLiteral("chrome-error"), QStringLiteral("data"),        QStringLiteral("devtools"),
-        QStringLiteral("file"),         QStringLiteral("filesystem"),  QStringLiteral("ftp"),
-        QStringLiteral("http"),         QStringLiteral("https"),       QStringLiteral("javascript"),
-        QStringLiteral("qrc"),          QStringLiteral("view-source"), QStringLiteral("ws"),
-        QStringLiteral("wss"),
-    };
-    return engineSchemes.contains(scheme.toLower());
+    return Schemes::has(scheme, Schemes::EngineLoads);
 }
 
 QString EnginePage::certificateRefusal(const QString &host, const QString &description)

@@ -81,11 +81,14 @@ void EngineSetup::showPdfsInTheView(QWebEngineSettings *settings)
 
 void EngineSetup::keepLocalPagesToThemselves(QWebEngineSettings *settings)
 {
-    // A page opened from the disk loads its pictures, styles and scripts only while local
-    // pages may read local files: the engine ties both to this one setting, and reads nothing
-    // beside the page without it. It stays on; the request guard (AddressGuard) keeps each
-    // local page to what lies in its own folder, and from reading any local file. Local pages
-    // never reach the web. Set on the profile, whose settings every page of the program has.
+    // The engine ties two things to one setting: with it off, each local file is an origin of
+    // its own, but a local page then loads none of its pictures, styles or scripts either (the
+    // engine refuses a local page's requests for local files unless it may read them). With it
+    // on, a local page shows its parts from anywhere on the disk, and all local files share one
+    // origin, so a page can read what it shows. It stays on: the request guard (AddressGuard)
+    // keeps local files from being read as content and from web pages, and keeps whatever a
+    // local page would send off this machine; the engine sends a local page's other requests
+    // for the web nowhere. Set on the profile, whose settings every page of the program has.
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
 }

@@ -1,5 +1,6 @@
 #include "FullScreenWindow.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QShortcut>
@@ -55,6 +56,17 @@ void FullScreenWindow::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void FullScreenWindow::closeEvent(QCloseEvent *event)
+{
+    // Closed from outside the page (the window manager's close, Alt+F4, Exit): hidden, it
+    // would keep the view, and the browser window would stay blank. The page is told, and the
+    // view goes home now, whether the page answers or not.
+    event->accept();
+    if (m_reason == Reason::ThePageAsked && m_view)
+        m_view->triggerPageAction(QWebEnginePage::ExitFullScreen);
+    deleteLater();
 }
 
 void FullScreenWindow::leave()

@@ -9,7 +9,7 @@ class QWebEngineView;
 // screen button), or while the person wants it (F11). The view is lent, not copied: its page,
 // history and state go with it, and it goes back to where it was when this closes. Escape and
 // F11 leave full screen: a page's full screen by asking the page to end it, the person's at
-// once.
+// once. Closing this window (the window manager's close, Alt+F4) ends either at once.
 class FullScreenWindow : public QWidget
 {
     Q_OBJECT
@@ -30,6 +30,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     QPointer<QWebEngineView> m_view;

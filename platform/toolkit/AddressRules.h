@@ -18,8 +18,12 @@ constexpr int maxSourceNesting = 4;
 
 // Local files that are neither regular files nor folders, on whatever host the address
 // names: opening a named pipe waits for a writer and a device may never answer, which would
-// leave the load busy for good. Only the file's kind is looked at; nothing is opened.
+// leave the load busy for good. Only the file's kind is looked at, by the name's bytes as the
+// engine opens it; nothing is opened. A file that does not tell its kind within
+// kindAnswerMs (a mount that hangs) is left to the engine, which reads files on threads of its
+// own, so that no window waits longer for it.
 bool refusesLocalFile(const QUrl &url);
+constexpr int kindAnswerMs = 250;
 
 // What a page asks of a local file.
 enum class LocalFileUse {
@@ -28,12 +32,18 @@ enum class LocalFileUse {
     Content, // as anything else: XMLHttpRequest, fetch, a frame, an embedded object, a worker
 };
 
-// Local pages stay to themselves. The engine gives every local file one origin and lets a
-// local page load local files only while it may also read them, so it cannot tell a saved
-// page that shows its pictures from one that reads ~/.ssh. A page therefore gets a local file
-// only as a part of it that lies in its own folder or in the "<name>_files" folder beside it
-// (where browsers save a page's parts), links resolved, and never as content that it could
-// read. Pages from elsewhere get no local file at all.
+// Local pages show their parts from wherever their links lead on the disk (a manual's shared
+// styles in "../_static/", a saved page's "<name>_files/"), and read no local file as content.
+// Pages from elsewhere get no local file at all.
 bool refusesLocalFileFor(const QUrl &url, LocalFileUse use, const QUrl &page);
+
+// The engine gives every local file one origin, so a local page can still read what it shows
+// (a picture's pixels through a canvas, its sounds and films, the rules of its style sheets):
+// such a page sends nothing anywhere. True for any address that leaves the machine (every
+// scheme but file:, data:, blob:, about: and filesystem:) that a local page asks for (the page
+// in the window, or the page that a request comes from), but for the page that the window goes
+// to next, which the engine lets through from a page only when the person clicked.
+bool refusesFromLocalPage(const QUrl &url, bool isNextPage, const QUrl &page,
+                          const QUrl &requester);
 
 } // namespace AddressRules

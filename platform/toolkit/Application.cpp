@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "ConnectHandler.h"
+#include "Release.h"
 
 #include <exception>
 
@@ -8,7 +9,7 @@ Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     setApplicationName(title());
-    setApplicationVersion(QStringLiteral("0.02"));
+    setApplicationVersion(QString::fromUtf8(Release::version));
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <iostream>
 
@@ -17,8 +18,16 @@ MachineRegistry::~MachineRegistry() = default;
 
 QString MachineRegistry::hivePath()
 {
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() +
-                           QStringLiteral("/../share/pavlon/registry.reg"));
+    return hivePath(QCoreApplication::applicationDirPath());
+}
+
+QString MachineRegistry::hivePath(const QString &programFolder)
+{
+    const QString prefix = QDir::cleanPath(programFolder + QStringLiteral("/.."));
+    const QString configuration = QFileInfo(prefix).fileName() == QLatin1String("usr")
+                                      ? prefix.chopped(3) + QStringLiteral("etc")
+                                      : prefix + QStringLiteral("/etc");
+    return QDir::cleanPath(configuration + QStringLiteral("/pavlon/registry.reg"));
 }
 
 RegistryRoutines &MachineRegistry::routines()

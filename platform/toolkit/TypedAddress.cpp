@@ -1,9 +1,10 @@
 #include "TypedAddress.h"
 
+#include "Schemes.h"
+
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QRegularExpression>
-#include <QStringList>
 
 #include <algorithm>
 
@@ -11,29 +12,12 @@ namespace TypedAddress {
 
 namespace {
 
-// Schemes that are taken as given even without "//" after the colon.
-const QStringList knownSchemes = {
-    QStringLiteral("about"),  QStringLiteral("blob"),  QStringLiteral("chrome"),
-    QStringLiteral("data"),   QStringLiteral("file"),  QStringLiteral("ftp"),
-    QStringLiteral("http"),   QStringLiteral("https"), QStringLiteral("javascript"),
-    QStringLiteral("mailto"), QStringLiteral("qrc"),   QStringLiteral("view-source"),
-    QStringLiteral("ws"),     QStringLiteral("wss"),
-};
-
-// Schemes that the engine loads itself, the program's own pages (qrc) included: text that
-// begins with one of them is an address even when it holds blanks, as a pasted address whose
-// query has spaces is.
-const QStringList engineSchemes = {
-    QStringLiteral("about"), QStringLiteral("data"),        QStringLiteral("file"),
-    QStringLiteral("ftp"),   QStringLiteral("http"),        QStringLiteral("https"),
-    QStringLiteral("qrc"),   QStringLiteral("view-source"),
-};
-
-bool beginsWithEngineScheme(const QString &text)
+// Text that begins with a scheme whose typed addresses may hold blanks (Schemes.h).
+bool beginsWithBlankTakingScheme(const QString &text)
 {
     static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):"));
     const QRegularExpressionMatch match = scheme.match(text);
-    return match.hasMatch() && engineSchemes.contains(match.captured(1).toLower());
+    return match.hasMatch() && Schemes::has(match.captured(1), Schemes::TypedWithBlanks);
 }
 
 bool hasScheme(const QString &text)
@@ -46,7 +30,8 @@ bool hasScheme(const QString &text)
     static const QRegularExpression port(QStringLiteral("^[^:/]+:\\d{1,5}(?:[/?#]|$)"));
     if (port.match(text).hasMatch())
         return false;
-    return !match.captured(2).isEmpty() || knownSchemes.contains(match.captured(1).toLower());
+    return !match.captured(2).isEmpty() ||
+           Schemes::has(match.captured(1), Schemes::TypedWithoutSlashes);
 }
 
 // The host part of text without a scheme: up to the first '/', '?' or '#', port removed.
@@ -131,7 +116,7 @@ QUrl toUrl(const QString &typed)
         return QUrl::fromLocalFile(text);
     // The blanks are escaped, and tabs and line breaks (a pasted address broken over lines)
     // removed, as other browsers do.
-    if (beginsWithEngineScheme(text)) {
+    if (beginsWithBlankTakingScheme(text)) {
         static const QRegularExpression tabsAndLineBreaks(QStringLiteral("[\\t\\r\\n]"));
         return QUrl(QString(text).remove(tabsAndLineBreaks), QUrl::TolerantMode);
     }

@@ -9,11 +9,13 @@ set -euo pipefail
 pavlon="$1"
 fixture="$2"
 module="$3"
-work="$(mktemp -d)"
 source "$(dirname "$0")/../support/display.sh"
-pavlon_pid=""
-trap 'set +e; stop_process "$pavlon_pid"; touch "$work/tool/release"; sleep 0.1;
-    end_desktop_session; rm -rf "$work"' EXIT
+begin_test pavlon_pid
+# The tool may still be waiting to be released.
+at_test_exit() {
+    touch "$work/tool/release"
+    sleep 0.1
+}
 
 # The program laid out as installed, with its own hive beside it; the tool in a folder of
 # its own, where it notes what it got.
@@ -38,11 +40,7 @@ xdotool windowfocus "$window"
 sleep 0.2
 open_about
 about="$(wait_for_title "$ABOUT_CAPTION")"
-xdotool windowfocus "$about"
-sleep 0.2
-xdotool key --clearmodifiers alt+s
-for _ in $(seq 100); do [ -f "$work/tool/marker" ] && break; sleep 0.1; done
-[ -f "$work/tool/marker" ] || fail "System Info did not start the tool"
+press_system_info "$about" "$work/tool/marker"
 
 # Standard input, output and error as far as the program has them, and nothing else, while
 # the program itself holds descriptors that are not closed on exec.
@@ -64,15 +62,8 @@ if ! cmp -s <(sort -z "$work/tool/environment") <(sort -z "/proc/$pavlon_pid/env
 fi
 touch "$work/tool/release"
 
-# The About dialog stays open after System Info; Escape closes it, sent again while the
-# dialog is still there, as it may take a moment to take the focus back.
-for _ in $(seq 20); do
-    xdotool search --onlyvisible --name "^$ABOUT_CAPTION\$" >/dev/null 2>&1 || break
-    xdotool windowfocus "$about" 2>/dev/null || true
-    sleep 0.2
-    xdotool key Escape
-    sleep 0.3
-done
+# The About dialog stays open after System Info; Escape closes it.
+close_about || fail "Escape did not close the About dialog"
 exit_by_menu "$window" "$pavlon_pid" || fail "File > Exit did not end the program well"
 pavlon_pid=""
 echo "the tool got $(echo $got) of the program's $inheritable descriptors not closed on exec," \

@@ -3,6 +3,7 @@
 #include "LineShape.h"
 #include "NextDialog.h"
 #include "Pavlon.h"
+#include "Release.h"
 #include "TestHive.h"
 #include "TextInk.h"
 #include "ToolkitMessageBox.h"
@@ -114,7 +115,7 @@ void tst_om::openDialog()
 
 void tst_om::window()
 {
-    QCOMPARE(m_dialog->windowTitle(), QStringLiteral("About Pavlon Alpha II"));
+    QCOMPARE(m_dialog->windowTitle(), QString::fromUtf8(Release::aboutCaption));
     QCOMPARE(m_dialog->parentWidget(), m_owner.get());
     const Qt::WindowFlags flags = m_dialog->windowFlags();
     QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
@@ -176,12 +177,13 @@ void tst_om::texts_data()
     // disclaimer has the dialog's font, the toolkit's default where the dialog was designed.
     const QString liberationSans = QStringLiteral("Liberation Sans");
     QTest::newRow("Label1") << "Label1"
-                            << "Mail your test opinions to: pavlon@quelmar.example"
+                            << QStringLiteral("Mail your test opinions to: ") +
+                                   QString::fromUtf8(Release::contact)
                             << liberationSans << 8.25 << 700 << false;
     QTest::newRow("lblTitle") << "lblTitle"
                               << "Pavlon" << liberationSans << 18.0 << 700 << true;
-    QTest::newRow("Version") << "Version"
-                             << "a0.2" << liberationSans << 18.0 << 400 << false;
+    QTest::newRow("Version") << "Version" << QString::fromUtf8(Release::label) << liberationSans
+                             << 18.0 << 400 << false;
     QTest::newRow("lblDisclaimer")
         << "lblDisclaimer"
         << "Warning: I do not take any resposebillity for any harm this software will cause to "

@@ -1,5 +1,7 @@
 #include "WindowFixture.h"
 
+#include "Release.h"
+
 #include <QApplication>
 #include <QMenuBar>
 #include <QToolButton>
@@ -146,7 +148,7 @@ void KeyboardTest::spaceAndEnterPressAsAClick()
     const bool stop = button == QLatin1String("Stop");
     QCOMPARE(f.watch()->isActive(), !stop);
     QCOMPARE(f.window->windowTitle(),
-             stop ? QStringLiteral("Current page") : QStringLiteral("Quelmar - Pavlon Alpha II"));
+             stop ? QStringLiteral("Current page") : QString::fromUtf8(Release::caption));
     QCOMPARE(focused(), target);
 }
 

@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 
+#include "Release.h"
 #include "Twips.h"
 
 #include <QLineEdit>
@@ -108,10 +109,10 @@ void LayoutTest::startsMaximizedWithInitialTexts()
     WindowFixture f;
     QVERIFY(f.window->isVisible());
     QTRY_VERIFY(f.window->isMaximized());
-    QCOMPARE(f.window->windowTitle(), QStringLiteral("Quelmar - Pavlon Alpha II"));
+    QCOMPARE(f.window->windowTitle(), QString::fromUtf8(Release::caption));
     QCOMPARE(f.address()->currentText(), QStringLiteral("Pavlon "));
     QCOMPARE(f.address()->count(), 0);
-    QCOMPARE(f.label("progbar")->text(), QStringLiteral("Pavlon Alpha II"));
+    QCOMPARE(f.label("progbar")->text(), QString::fromUtf8(Release::title));
     QCOMPARE(f.label("räknare")->text(), QStringLiteral("0"));
     QCOMPARE(f.label("Datum")->text(), QStringLiteral("01/01/01"));
     QCOMPARE(f.label("Klocka")->text(), QStringLiteral("00:00:00"));

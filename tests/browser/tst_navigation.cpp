@@ -1,5 +1,7 @@
 #include "WindowFixture.h"
 
+#include "Release.h"
+
 #include <QAccessible>
 #include <QLineEdit>
 #include <QtTest>
@@ -75,8 +77,8 @@ void NavigationTest::toolbarKeys()
     QCOMPARE(f.web->calls, calls);
     QCOMPARE(f.watch()->isActive(), watching);
     const bool stopped = key == QLatin1String("Stop");
-    QCOMPARE(f.window->windowTitle(), stopped ? QStringLiteral("Current page")
-                                              : QStringLiteral("Quelmar - Pavlon Alpha II"));
+    QCOMPARE(f.window->windowTitle(),
+             stopped ? QStringLiteral("Current page") : QString::fromUtf8(Release::caption));
 }
 
 void NavigationTest::toolbarButtonsShowTheirWords()
@@ -119,7 +121,7 @@ void NavigationTest::failingCommandIsIgnoredAndNextTickEndsTheWatch()
 
     click(f.window.get(), "Back");
     QVERIFY(f.watch()->isActive());
-    QCOMPARE(f.window->windowTitle(), QStringLiteral("Quelmar - Pavlon Alpha II"));
+    QCOMPARE(f.window->windowTitle(), QString::fromUtf8(Release::caption));
 
     // The real timer ends the watch: the web view is idle.
     QTRY_VERIFY(!f.watch()->isActive());
@@ -195,7 +197,7 @@ void NavigationTest::watchShowsLoadingThenTitle()
     QTest::keyClick(f.address(), Qt::Key_Return);
     QTRY_COMPARE(f.label("progbar")->text(), QStringLiteral("Loading..."));
     QVERIFY(f.watch()->isActive());
-    QCOMPARE(f.window->windowTitle(), QStringLiteral("Quelmar - Pavlon Alpha II"));
+    QCOMPARE(f.window->windowTitle(), QString::fromUtf8(Release::caption));
 
     f.web->locationName = QStringLiteral("Example page");
     f.web->busy = false;

@@ -2,6 +2,7 @@
 #include "FakeWebView.h"
 #include "FontChoice.h"
 #include "Pavlon.h"
+#include "Release.h"
 #include "TextInk.h"
 #include "om.h"
 
@@ -175,7 +176,8 @@ void TextFitTest::tooWideATextIsCutShortInside_data()
     QTest::newRow("date") << "Datum"
                           << "Montag, 28. Dezember 2026";
     QTest::newRow("status") << "progbar"
-                            << "Pavlon Alpha II Pavlon Alpha II";
+                            << QString::fromUtf8(Release::title) + QLatin1Char(' ') +
+                                   QString::fromUtf8(Release::title);
     QTest::newRow("counter") << "räknare"
                              << "0000000000000000";
 }

@@ -4,6 +4,7 @@
 # helpers, programs it launched), must have ended with it. A process that starts a session of
 # its own escapes this check; neither the engine nor the program's launcher does.
 set -euo pipefail
+source "$(dirname "$0")/../support/display.sh"
 
 # In a script without job control a background job leads no process group, so setsid runs the
 # program itself, whose process id then is its session's id.
@@ -18,12 +19,11 @@ fi
 
 # Zombies waiting for their reaper count as ended.
 left=""
-for _ in $(seq 50); do
+session_ended() {
     left="$(ps -e -o pid=,sid=,stat=,args= | awk -v sid="$program" '$2 == sid && $3 !~ /^Z/')"
-    [ -z "$left" ] && break
-    sleep 0.1
-done
-if [ -n "$left" ]; then
+    [ -z "$left" ]
+}
+if ! wait_until WAIT_REACT session_ended; then
     echo "processes left running after the program ended:"
     echo "$left"
     kill $(awk '{ print $1 }' <<<"$left") 2>/dev/null || true

@@ -14,12 +14,16 @@ set -euo pipefail
 pavlon="$1"
 fixture="$2"
 module="$3"
-work="$(mktemp -d)"
 source "$(dirname "$0")/../support/display.sh"
+begin_test
 server_pid="" pavlon_pid=""
-trap 'set +e; [ -n "$pavlon_pid" ] && kill -- -"$pavlon_pid" 2>/dev/null
-    stop_process "$server_pid"; touch "$work/tool/release" 2>/dev/null; sleep 0.1
-    end_desktop_session; rm -rf "$work"' EXIT
+# The program runs in a session of its own, which goes as a whole; the tool is released.
+at_test_exit() {
+    [ -n "$pavlon_pid" ] && kill -- -"$pavlon_pid" 2>/dev/null
+    stop_process "$server_pid"
+    touch "$work/tool/release" 2>/dev/null
+    sleep 0.1
+}
 
 # The program laid out as installed, with a hive that names the fixture as the System Info
 # tool; the tool notes beside itself that it ran.
@@ -75,28 +79,13 @@ printf '<!DOCTYPE html><title>Secure page</title><p>secure</p>\n' >"$site/secure
 openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 \
     -subj /CN=127.0.0.1 -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null ||
     fail "openssl made no certificate"
-python3 -u "$(dirname "$0")/../support/page_server.py" "$site" "$work/cert.pem" "$work/key.pem" \
-    >"$work/server.log" 2>&1 &
-server_pid=$!
-for _ in $(seq 100); do
-    grep -q '^https ' "$work/server.log" && break
-    sleep 0.1
-done
-http_port="$(sed -n 's/^http \([0-9]*\)$/\1/p' "$work/server.log")"
-https_port="$(sed -n 's/^https \([0-9]*\)$/\1/p' "$work/server.log")"
-[ -n "$http_port" ] && [ -n "$https_port" ] ||
-    fail "the loopback server did not start: $(cat "$work/server.log")"
+start_page_server "$site" "$work/cert.pem" "$work/key.pem"
 site_url="http://127.0.0.1:$http_port"
 
 start_desktop_session "$work"
 
 # The folders the program could write to, each fresh and empty.
-export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data"
-export XDG_STATE_HOME="$work/state" TMPDIR="$work/tmp"
-folders=("$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME"
-    "$XDG_RUNTIME_DIR" "$TMPDIR")
-mkdir -p "${folders[@]}"
-chmod 0700 "$XDG_RUNTIME_DIR"
+use_fresh_folders
 # Every entry, and every file's size and time of change.
 listing() {
     {
@@ -124,23 +113,21 @@ left_of_session() {
 # Fails unless the run that had this session ended and left no process behind.
 check_nothing_left() {
     local session="$1" ending="$2" left=""
-    for _ in $(seq 50); do
-        left="$(left_of_session "$session")"
-        [ -z "$left" ] && break
-        sleep 0.1
-    done
-    [ -z "$left" ] || fail "after $ending, processes of the program were left: $left"
+    wait_until WAIT_REACT session_ended "$session" ||
+        fail "after $ending, processes of the program were left: $left"
+}
+session_ended() {
+    left="$(left_of_session "$1")"
+    [ -z "$left" ]
 }
 
 focus() { xdotool windowfocus "$1"; sleep 0.2; }
 # Waits until the server's log holds more lines matching the pattern than the count given.
 wait_for_log() {
-    local pattern="$1" before="$2"
-    for _ in $(seq 150); do
-        [ "$(grep -c -- "$pattern" "$work/server.log")" -gt "$before" ] && return 0
-        sleep 0.1
-    done
-    return 1
+    wait_until WAIT_START logged_more "$@"
+}
+logged_more() {
+    [ "$(grep -c -- "$1" "$work/server.log")" -gt "$2" ]
 }
 
 # The full run.
@@ -184,22 +171,8 @@ window="$(wait_for_title 'Pavlon Home')"
 focus "$window"
 open_about
 about="$(wait_for_title "$ABOUT_CAPTION")"
-focus "$about"
-xdotool key --clearmodifiers alt+s
-for _ in $(seq 100); do [ -f "$work/tool/marker" ] && break; sleep 0.1; done
-[ -f "$work/tool/marker" ] || fail "System Info did not start the tool"
-# Escape closes it; the dialog may take a moment to take the focus back, so Escape is sent
-# again while it is still there.
-for _ in $(seq 20); do
-    about="$(xdotool search --onlyvisible --name "^$ABOUT_CAPTION\$" 2>/dev/null | head -n 1)" ||
-        true
-    [ -z "$about" ] && break
-    xdotool windowfocus "$about" 2>/dev/null || true
-    sleep 0.2
-    xdotool key Escape
-    sleep 0.3
-done
-[ -z "$about" ] || fail "Escape did not close the About dialog"
+press_system_info "$about" "$work/tool/marker"
+close_about || fail "Escape did not close the About dialog"
 
 exit_by_menu "$window" "$pavlon_pid" || fail "File > Exit did not end the program well"
 check_nothing_left "$pavlon_pid" "File > Exit"
@@ -236,8 +209,8 @@ end_by() {
     SIG*) kill -s "${ending#SIG}" "$pavlon_pid" ;;
     esac
     local status=0
-    for _ in $(seq 100); do kill -0 "$pavlon_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$pavlon_pid" 2>/dev/null && fail "the program is still running after $ending"
+    wait_until WAIT_REACT process_ended "$pavlon_pid" ||
+        fail "the program is still running after $ending"
     wait "$pavlon_pid" || status=$?
     # A signal ends it as that signal ends a program, once it has cleaned up.
     local expected=0

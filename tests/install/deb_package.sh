@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Debian package with CPack and checks it: its files, that it depends directly on
+# Builds the Debian package with CPack and checks it: lintian finds no error and no warning in
+# it; its files, with the hive as a configuration file in /etc; that it depends directly on
 # the package of every library the program and its engine module link and of every file the
 # engine and the toolkit load at run time, that each dependency names a real package in a
 # version that satisfies it, and that the program unpacked from it into a scratch root comes
@@ -9,12 +10,8 @@
 # Usage: deb_package.sh BUILD EXPECTED_FILES APP_ID
 set -euo pipefail
 build="$1" expected="$2" id="$3"
-work="$(mktemp -d)"
 source "$(dirname "$0")/../support/display.sh"
-pavlon_pid=""
-trap 'set +e; stop_process "$pavlon_pid"; end_desktop_session; rm -rf "$work"' EXIT
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
+begin_test pavlon_pid
 
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log"; fail "cpack could not build the package"; }
@@ -22,13 +19,17 @@ deb="$(echo "$work"/out/pavlon_*_"$(dpkg --print-architecture)".deb)"
 [ -f "$deb" ] || fail "no pavlon_<version>_<arch>.deb in $work/out"
 field() { dpkg-deb --field "$deb" "$1"; }
 
-# Its files: those of an installed tree, under /usr.
-diff -u <(sed 's|^|usr/|' "$expected") \
+# Debian's own checks, with their default profile: no error and no warning.
+lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+    { grep -v 'root privileges' "$work/lintian.log"; fail "lintian finds fault with the package"; }
+
+# Its files: those of an installed tree, under /usr, and the hive in /etc/pavlon.
+diff -u <({ sed 's|^|usr/|' "$expected"; echo etc/pavlon/registry.reg; } | LC_ALL=C sort) \
     <(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./||' | LC_ALL=C sort) ||
     fail "the package does not hold exactly the expected files"
 [ "$(field Package)" = pavlon ] || fail "the package is not called pavlon"
-dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx /usr/share/pavlon/registry.reg ||
-    fail "the hive is not a configuration file"
+[ "$(dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles)" = /etc/pavlon/registry.reg ] ||
+    fail "the hive is not the one configuration file"
 
 # Depends as "name (op version)" per line; alternatives do not occur.
 depends="$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ *$//')"
@@ -63,8 +64,8 @@ owner_is_a_dependency() {
     depends_on "$owner" || fail "$what comes with $owner, which the package does not depend on"
 }
 # The libraries that the program and the engine's module, which it loads, link by name.
-module="$(echo "$root"/usr/lib*/pavlon/pavlon-engine.so)"
-[ -f "$module" ] || fail "the package holds no engine module beside the program"
+module="$(find "$root/usr/lib" -path '*/pavlon/pavlon-engine.so' | head -n 1)"
+[ -n "$module" ] || fail "the package holds no engine module beside the program"
 for linked in "$program" "$module"; do
     for library in $(objdump -p "$linked" | awk '/NEEDED/ { print $2 }'); do
         path="$(ldd "$linked" | awk -v lib="$library" '$1 == lib { print $3 }')"
@@ -77,16 +78,14 @@ done
 tool="$work/tool"
 printf '#!/bin/sh\necho started >"%s"\n' "$work/tool-started" >"$tool"
 chmod +x "$tool"
-hive="$root/usr/share/pavlon/registry.reg"
+hive="$root/etc/pavlon/registry.reg"
 sed -i "s|^\"PATH\"=.*|\"PATH\"=\"$tool\"|" "$hive"
 grep -qx "\"PATH\"=\"$tool\"" "$hive" || fail "the hive names no System Info tool"
 
 start_desktop_session "$work"
 "$program" --webEngineArgs --proxy-server=127.0.0.1:9 2>"$work/stderr" &
 pavlon_pid=$!
-window() { wait_for_window "$1" || { cat "$work/stderr"; fail "no window titled '$1'"; }; }
-
-browser="$(window "$PAVLON_CAPTION")"
+browser="$(wait_for_title "$PAVLON_CAPTION")"
 
 # What the engine and the toolkit load by themselves, read from the running program (another
 # Qt's web engine may be installed beside this one): the files it maps and its helpers' own.
@@ -113,21 +112,12 @@ xprop -id "$browser" WM_CLASS | grep -q "\"$wm_class\"\$" ||
 
 xdotool windowfocus "$browser"; sleep 0.2
 open_about
-about="$(window "$ABOUT_CAPTION")"
-xdotool windowfocus "$about"; sleep 0.2
-xdotool key --clearmodifiers alt+s
-for _ in $(seq 100); do [ -f "$work/tool-started" ] && break; sleep 0.1; done
-[ -f "$work/tool-started" ] || { cat "$work/stderr"; fail "System Info did not start the hive's tool"; }
+about="$(wait_for_title "$ABOUT_CAPTION")"
+press_system_info "$about" "$work/tool-started"
 
-xdotool key Escape
-sleep 0.3
-xdotool windowfocus "$browser"; sleep 0.2
-xdotool key --clearmodifiers alt+f
-sleep 0.3
-xdotool key x
-for _ in $(seq 100); do kill -0 "$pavlon_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pavlon_pid" 2>/dev/null && fail "the program is still running after File > Exit"
-wait "$pavlon_pid" || fail "the program ended with status $?"
+close_about || fail "Escape did not close the About dialog"
+exit_by_menu "$browser" "$pavlon_pid" || fail "File > Exit did not end the program well"
 pavlon_pid=""
 
-echo "$(basename "$deb"): $(stat -c %s "$deb") bytes; unpacked, it ran and started its hive's tool"
+echo "$(basename "$deb"): $(stat -c %s "$deb") bytes; lintian finds nothing; unpacked, it ran and" \
+    "started its hive's tool"

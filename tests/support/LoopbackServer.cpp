@@ -67,6 +67,7 @@ QString LoopbackServer::url(const QByteArray &path) const
 
 void LoopbackServer::incomingConnection(qintptr socketDescriptor)
 {
+    ++m_connections;
     if (m_certificate.isNull()) {
         QTcpServer::incomingConnection(socketDescriptor);
         return;

@@ -15,7 +15,7 @@
 // server counts the requests per path and keeps the headers of the last one. A response can
 // also be any status with headers of its own (an attachment, a sign-in the server asks for),
 // a body sent slowly in pieces, or a body whose connection drops part-way. With a certificate
-// and key, it speaks HTTPS.
+// and key, it speaks HTTPS. It also counts the connections made to it.
 class LoopbackServer : public QTcpServer
 {
     Q_OBJECT
@@ -70,6 +70,9 @@ public:
     {
         return m_lastHeaders.value(path).value(name);
     }
+    // Every connection counts, whether it asks for anything or not (a connection opened ahead,
+    // a WebSocket, bytes that are no HTTP).
+    int connections() const { return m_connections; }
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
@@ -84,6 +87,7 @@ private:
     QHash<QByteArray, int> m_requests;
     QHash<QByteArray, QHash<QByteArray, QByteArray>> m_lastHeaders;
     DelayPolicy m_delayPolicy;
+    int m_connections = 0;
     QSslCertificate m_certificate;
     QSslKey m_key;
 };

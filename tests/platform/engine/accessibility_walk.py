@@ -5,7 +5,8 @@ the address box by "Address", the status labels by their current texts; the menu
 dialog's texts and buttons too. Presses Home and, in the About dialog, OK through the
 accessibility interface. Prints what a screen reader reads for each control.
 
-Runs in the desktop session of accessibility_walk.sh, with accessibility switched on."""
+Runs in the desktop session of accessibility_walk.sh, with accessibility switched on, which gives
+it the build's names: accessibility_walk.py CAPTION ABOUT_CAPTION TITLE RELEASE CONTACT"""
 
 import locale
 import subprocess
@@ -17,7 +18,8 @@ import pyatspi
 # Roles of the controls that a screen reader announces by name; containers such as fillers,
 # the menu bar, a popup menu or the page are announced by what they hold.
 NAMED_ROLES = {"push button", "label", "text", "menu item", "image", "combo box", "dialog", "frame"}
-ABOUT = "About Pavlon Alpha II"
+# The captions, the title, the release and the contact, as the build gives them.
+CAPTION, ABOUT, TITLE, RELEASE, CONTACT = sys.argv[1:6]
 failures = []
 
 
@@ -91,7 +93,7 @@ def report(title, found):
 
 
 app = wait_for("application Pavlon on the accessibility bus", application)
-main = wait_for("browser window", lambda: window(app, "frame", "Quelmar - Pavlon Alpha II"))
+main = wait_for("browser window", lambda: window(app, "frame", CAPTION))
 found = controls(main)
 
 for node, _ in found:
@@ -111,7 +113,7 @@ if combo:
     check(labels == ["Address:"], f"the address box is labelled by {labels}")
     check(combo[0].name == "Pavlon ", f"the address box reads {combo[0].name!r}")
 one(found, "label", "Address:")
-one(found, "label", "Pavlon Alpha II")
+one(found, "label", TITLE)
 one(found, "label", "0")
 # The date and the clock as the regional settings write them, read a moment ago.
 locale.setlocale(locale.LC_TIME, "")
@@ -129,7 +131,7 @@ items = [(item, ("popup menu " + menu.name,)) for menu, _ in found if menu.getRo
 check([item.name for item, _ in items] == ["Exit", "About"],
       f"menu items {[item.name for item, _ in items]}")
 one(found, "document web", "")
-report("Browser window 'Quelmar - Pavlon Alpha II':", found + items)
+report(f"Browser window {CAPTION!r}:", found + items)
 
 # Home, pressed through the accessibility interface, runs its command: the built-in home page
 # loads and names the window.
@@ -151,7 +153,7 @@ for node, _ in found:
 one(found, "push button", "OK")
 one(found, "push button", "System Info...")
 one(found, "image", "Pavlon")
-for text in ("Pavlon", "a0.2", "Mail your test opinions to: pavlon@quelmar.example",
+for text in ("Pavlon", RELEASE, f"Mail your test opinions to: {CONTACT}",
              "Warning: I do not take any resposebillity for any harm this software will cause "
              "to either software or and hardware. USE AT OWN RISK!"):
     one(found, "label", text)

@@ -7,10 +7,8 @@
 # Usage: accessibility_walk.sh PAVLON
 set -euo pipefail
 pavlon="$1"
-work="$(mktemp -d)"
 source "$(dirname "$0")/../../support/display.sh"
-pavlon_pid=""
-trap 'set +e; stop_process "$pavlon_pid"; end_desktop_session; rm -rf "$work"' EXIT
+begin_test pavlon_pid
 
 start_desktop_session "$work"
 
@@ -31,7 +29,8 @@ xdotool windowfocus "$window"
 sleep 0.2
 
 # The Debian interpreter, whose package the AT-SPI client is.
-/usr/bin/python3 "$(dirname "$0")/accessibility_walk.py" || fail "the accessibility walk"
+/usr/bin/python3 "$(dirname "$0")/accessibility_walk.py" "$PAVLON_CAPTION" "$ABOUT_CAPTION" \
+    "$PAVLON_TITLE" "$PAVLON_RELEASE" "$PAVLON_CONTACT" || fail "the accessibility walk"
 
 window="$(wait_for_window 'Pavlon Home')" || fail "the window lost its title"
 exit_by_menu "$window" "$pavlon_pid" || fail "File > Exit"

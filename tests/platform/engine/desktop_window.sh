@@ -10,10 +10,8 @@
 # Usage: desktop_window.sh PAVLON [STARTS [OPENGL_STARTS]]
 set -euo pipefail
 pavlon="$1" starts="${2:-2}" opengl_starts="${3:-1}"
-work="$(mktemp -d)"
 source "$(dirname "$0")/../../support/display.sh"
-pavlon_pid=""
-trap 'set +e; stop_process "$pavlon_pid"; end_desktop_session; rm -rf "$work"' EXIT
+begin_test pavlon_pid
 
 fail() {
     echo "FAIL (start $start): $*"
@@ -25,7 +23,7 @@ start_desktop_session "$work"
 
 # The window that shows this caption now, its frame, and whether it is mapped.
 visible_window() {
-    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true
+    search_windows --onlyvisible --name "^$1\$" | head -n 1 || true
 }
 frame_of() {
     xwininfo -id "$1" -tree 2>/dev/null |
@@ -58,8 +56,8 @@ check_no_minimize() {
 # Restored, the window has its design size: 436 pixels wide and 342 high below the menu bar.
 check_restored_size() {
     wmctrl -i -r "$1" -b remove,maximized_vert,maximized_horz
-    for _ in $(seq 50); do window_is_maximized "$1" || break; sleep 0.1; done
-    window_is_maximized "$1" && fail "the window manager did not restore the window"
+    wait_until WAIT_REACT not window_is_maximized "$1" ||
+        fail "the window manager did not restore the window"
     sleep 0.3
     local width height
     width="$(xwininfo -id "$1" | sed -n 's/^ *Width: //p')"
@@ -84,6 +82,24 @@ check_drawing_path() {
     [ "$path" = "$expected" ] || fail "the engine draws with $path, not $expected"
 }
 
+# The window with the program's caption, once visible; and once the active window.
+window_shown() {
+    window="$(visible_window "$PAVLON_CAPTION")"
+    [ -n "$window" ]
+}
+window_active() {
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]
+}
+# Notes in seen the visible window with the caption or title given and the window's frame.
+note_window() {
+    seen+="$(visible_window "$1") $(frame_of "$window")"$'\n'
+}
+# Notes the window before the page's title or with it, until the title shows.
+note_until_loaded() {
+    note_window "($PAVLON_CAPTION|$title)"
+    [ -n "$(visible_window "$title")" ]
+}
+
 run_start() {
     local path="$1"
     shift
@@ -94,20 +110,10 @@ run_start() {
     pavlon_pid=$!
 
     local window=""
-    for _ in $(seq 400); do
-        window="$(visible_window "$PAVLON_CAPTION")"
-        [ -n "$window" ] && break
-        sleep 0.05
-    done
-    [ -n "$window" ] || fail "no window within 20 seconds"
+    wait_until WAIT_START window_shown || fail "no window within $WAIT_START seconds"
     # As a person who starts typing as soon as the window is there: once the window manager
     # has made it the active window, which it does as it shows it.
-    for _ in $(seq 100); do
-        [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ] && break
-        sleep 0.02
-    done
-    [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ] ||
-        fail "the window manager did not activate the window"
+    wait_until WAIT_MOMENT window_active || fail "the window manager did not activate the window"
     type_address "file://$page" 0
     local frame
     frame="$(frame_of "$window")"
@@ -115,18 +121,10 @@ run_start() {
 
     # Until the page's title shows, and a second after, it stays the same window in the same
     # frame: a replaced window would come back in a new frame.
-    local seen="" loaded=""
-    for _ in $(seq 200); do
-        seen+="$(visible_window "($PAVLON_CAPTION|$title)") $(frame_of "$window")"$'\n'
-        loaded="$(visible_window "$title")"
-        [ -n "$loaded" ] && break
-        sleep 0.1
-    done
-    [ -n "$loaded" ] || fail "the typed address did not load within 20 seconds"
-    for _ in $(seq 10); do
-        seen+="$(visible_window "$title") $(frame_of "$window")"$'\n'
-        sleep 0.1
-    done
+    local seen=""
+    wait_until WAIT_START note_until_loaded ||
+        fail "the typed address did not load within $WAIT_START seconds"
+    keep_doing 1 note_window "$title"
     seen="$(sort -u <<<"$seen" | grep -v '^ *$')"
     [ "$seen" = "$window $frame" ] || fail "the window was replaced: $(tr '\n' ' ' <<<"$seen")"
     expect_maximized "$window" "after the page had drawn"

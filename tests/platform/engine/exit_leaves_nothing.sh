@@ -4,10 +4,8 @@
 # every engine helper process it started.
 set -euo pipefail
 pavlon="$1"
-work="$(mktemp -d)"
 source "$(dirname "$0")/../../support/display.sh"
-pavlon_pid=""
-trap 'set +e; stop_process "$pavlon_pid"; end_desktop_session; rm -rf "$work"' EXIT
+begin_test pavlon_pid
 
 start_desktop_session "$work"
 
@@ -15,7 +13,6 @@ printf '<title>Exit fixture</title><p>fixture</p>\n' >"$work/page.html"
 # Started as a desktop starts it; the one switch keeps the engine off the outside network.
 "$pavlon" --webEngineArgs --proxy-server=127.0.0.1:9 2>"$work/stderr" &
 pavlon_pid=$!
-
 
 window="$(wait_for_title "$PAVLON_CAPTION")"
 xdotool windowfocus "$window"; sleep 0.2
@@ -30,13 +27,12 @@ pavlon_pid=""
 
 # A helper still running a few seconds on is left behind.
 left=""
-for _ in $(seq 30); do
+helpers_ended() {
     left=""
     for pid in $helpers; do process_running "$pid" && left="$left $pid"; done
-    [ -z "$left" ] && break
-    sleep 0.1
-done
-if [ -n "$left" ]; then
+    [ -z "$left" ]
+}
+if ! wait_until WAIT_REACT helpers_ended; then
     echo "engine helpers left running:$left"
     exit 1
 fi

@@ -7,13 +7,9 @@
 # Usage: keyboard_walk.sh PAVLON
 set -euo pipefail
 pavlon="$1"
-work="$(mktemp -d)"
 source "$(dirname "$0")/../../support/display.sh"
-server_pid="" pavlon_pid=""
-trap 'set +e; stop_process "$pavlon_pid"; stop_process "$server_pid"; end_desktop_session
-    rm -rf "$work"' EXIT
+begin_test pavlon_pid server_pid
 
-# Also called inside $(...), so it speaks on stderr.
 # Pages whose titles count the requests for them, one that keeps F5 for itself, and one held
 # back for four seconds. Each links to the held one.
 mkdir "$work/site"
@@ -23,12 +19,8 @@ echo "<title>Two @COUNT@</title>$held" >"$work/site/two.html"
 echo "<title>Keeps @COUNT@</title>$held<script>addEventListener('keydown', event => {
     if (event.key == 'F5') event.preventDefault(); })</script>" >"$work/site/keeps.html"
 echo "<title>Held</title>" >"$work/site/held.html"
-python3 -u "$(dirname "$0")/../../support/page_server.py" "$work/site" >"$work/server.log" &
-server_pid=$!
-for _ in $(seq 100); do grep -q '^http ' "$work/server.log" && break; sleep 0.1; done
-port="$(sed -n 's/^http \([0-9]*\)$/\1/p' "$work/server.log")"
-[ -n "$port" ] || fail "the loopback server did not start"
-site="http://127.0.0.1:$port"
+start_page_server "$work/site"
+site="http://127.0.0.1:$http_port"
 
 start_desktop_session "$work"
 QTWEBENGINE_CHROMIUM_FLAGS="--proxy-server=127.0.0.1:9" "$pavlon" 2>"$work/stderr" &

@@ -5,32 +5,26 @@
 # byte for byte, with a progress window; a page's alert, a sign-in, the question before
 # another program opens a link (No by default; Yes starts the desktop's program for it), the
 # file dialog of a page's file input: each is a window owned by the browser window. A page's
-# full screen fills the screen and Escape brings the window back maximized. Downloads ended
-# by File > Exit, the close box and SIGTERM leave nothing behind, and the run writes nothing
-# but the saved file.
+# full screen fills the screen, and Escape or the window manager's close brings the window
+# back maximized. Downloads ended by File > Exit, the close box and SIGTERM leave nothing
+# behind, and the run writes nothing but the saved file.
 # Usage: page_dialogs.sh PAVLON PAGE_SERVER
 set -euo pipefail
 pavlon="$1" page_server="$2"
-work="$(mktemp -d)"
 source "$(dirname "$0")/../../support/display.sh"
-server_pid="" pavlon_pid=""
-trap 'set +e; stop_process "$pavlon_pid"; stop_process "$server_pid"; end_desktop_session
-    rm -rf "$work"' EXIT
+begin_test pavlon_pid server_pid
 
 # The server runs with the caller's environment, before the fresh folders are set.
 "$page_server" "$work/served.bin" >"$work/port" 2>"$work/server.log" &
 server_pid=$!
-for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.1; done
+wait_until WAIT_REACT test -s "$work/port" || true
 port="$(head -n 1 "$work/port")"
 [ -n "$port" ] || fail "the page server did not start: $(cat "$work/server.log")"
 site="http://127.0.0.1:$port"
 
 start_desktop_session "$work"
-export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data"
-export XDG_STATE_HOME="$work/state" TMPDIR="$work/tmp"
-folders=("$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME"
-    "$XDG_RUNTIME_DIR" "$TMPDIR")
-mkdir -p "${folders[@]}" "$HOME/Downloads" "$XDG_DATA_HOME/applications"
+use_fresh_folders
+mkdir -p "$HOME/Downloads" "$XDG_DATA_HOME/applications"
 downloads="$HOME/Downloads"
 
 # The person's program for pavlontest: links, as the desktop knows it; it notes what it got.
@@ -76,11 +70,8 @@ owned_dialog() {
     echo "$dialog"
 }
 gone() {
-    for _ in $(seq 50); do
-        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    fail "'$1' is still open"
+    wait_until WAIT_REACT not search_windows --onlyvisible --name "^$1\$" >/dev/null ||
+        fail "'$1' is still open"
 }
 save_as() {
     owned_dialog 'Save File' >/dev/null
@@ -89,8 +80,7 @@ save_as() {
     xdotool key Return
 }
 wait_for_file() {
-    for _ in $(seq 200); do [ -e "$1" ] && return 0; sleep 0.1; done
-    fail "no $1"
+    wait_until WAIT_START test -e "$1" || fail "no $1"
 }
 
 start_pavlon
@@ -100,8 +90,8 @@ open_page /files Files
 click_page
 save_as "$downloads/saved.bin"
 owned_dialog 'Saving saved.bin' >/dev/null
-for _ in $(seq 300); do cmp -s "$downloads/saved.bin" "$work/served.bin" && break; sleep 0.1; done
-cmp -s "$downloads/saved.bin" "$work/served.bin" || fail "the saved file is not what was served"
+wait_until WAIT_TRANSFER cmp -s "$downloads/saved.bin" "$work/served.bin" ||
+    fail "the saved file is not what was served"
 
 # A page's alert.
 open_page /alert Alerting
@@ -133,25 +123,44 @@ xdotool key alt+y
 wait_for_file "$work/opened"
 [ "$(cat "$work/opened")" = "pavlontest:hello" ] || fail "the program got $(cat "$work/opened")"
 
-# Full screen, and Escape back to the maximized window.
-open_page /video Video
-click_page
+# Full screen, and back to the maximized window by Escape and by the window manager's close
+# (Alt+F4), after which the page in the window takes a click again.
 full=""
-for _ in $(seq 100); do
-    for candidate in $(xdotool search --onlyvisible --name '^Video$' 2>/dev/null); do
+full_screen_shown() {
+    local candidate
+    full=""
+    for candidate in $(search_windows --onlyvisible --name '^Video$'); do
         window_state "$candidate" | grep -qx _NET_WM_STATE_FULLSCREEN && full="$candidate"
     done
-    [ -n "$full" ] && break
-    sleep 0.1
-done
-[ -n "$full" ] || fail "the page's full screen request showed no full-screen window"
-[ "$full" != "$window" ] || fail "the browser window itself went full screen"
-xdotool windowactivate --sync "$full" 2>/dev/null || true
-sleep 0.3
-xdotool key Escape
-for _ in $(seq 50); do xwininfo -id "$full" 2>/dev/null | grep -q IsViewable || break; sleep 0.1; done
-xwininfo -id "$full" 2>/dev/null | grep -q IsViewable && fail "Escape did not leave full screen"
-window_is_maximized "$window" || fail "after full screen the window is not maximized"
+    [ -n "$full" ]
+}
+wait_for_full_screen() {
+    wait_until WAIT_REACT full_screen_shown ||
+        fail "the page's full screen request showed no full-screen window"
+    [ "$full" != "$window" ] || fail "the browser window itself went full screen"
+}
+left_full_screen() {
+    wait_until WAIT_REACT not window_viewable "$full" || fail "$1 did not leave full screen"
+    window_is_maximized "$window" || fail "after full screen by $1 the window is not maximized"
+}
+escape_full_screen() {
+    xdotool windowactivate --sync "$full" 2>/dev/null || true
+    sleep 0.3
+    xdotool key Escape
+}
+open_page /video Video
+click_page
+wait_for_full_screen
+escape_full_screen
+left_full_screen Escape
+click_page
+wait_for_full_screen
+wmctrl -i -c "$full"
+left_full_screen "the window manager's close"
+click_page
+wait_for_full_screen
+escape_full_screen
+left_full_screen "Escape after the window manager's close"
 
 # A page's file input.
 open_page /upload Upload
@@ -172,8 +181,8 @@ for ending in exit close term; do
         exit_by_menu "$window" "$pavlon_pid" || fail "File > Exit did not end the program well"
     else
         if [ "$ending" = close ]; then wmctrl -i -c "$window"; else kill -TERM "$pavlon_pid"; fi
-        for _ in $(seq 100); do kill -0 "$pavlon_pid" 2>/dev/null || break; sleep 0.1; done
-        kill -0 "$pavlon_pid" 2>/dev/null && fail "ended by $ending, the program is still running"
+        wait_until WAIT_REACT process_ended "$pavlon_pid" ||
+            fail "ended by $ending, the program is still running"
         status=0
         wait "$pavlon_pid" || status=$?
         # SIGTERM ends it as that signal ends a program.

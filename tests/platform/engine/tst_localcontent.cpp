@@ -6,35 +6,50 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QWebEngineView>
 #include <QtTest>
 
 #include <memory>
 #include <vector>
 
-// What a page opened from the disk, or from the web, can reach of the person's other files, on
-// the real engine. Each fixture page tries one way and reports in its title what it got: the
-// text it read, or "refused".
+// What a page opened from the disk shows, reads and sends, and what a page from the web reaches
+// of the person's files, on the real engine. Each fixture page tries one way and reports in its
+// title what it got: the text it read, or "refused".
 class LocalContentTest : public QObject
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void savedPageShowsWhatLiesBesideIt();
+    void localPageShowsItsParts_data();
+    void localPageShowsItsParts();
+    void installedManualShowsStyledAndSearches();
     void localPageReadsNoOtherFile_data();
     void localPageReadsNoOtherFile();
+    void localPageSendsNothing_data();
+    void localPageSendsNothing();
+    void clickedLinkLeavesALocalPage();
     void webPageReachesNoLocalFile();
 
 private:
     void write(const QString &name, const QByteArray &content);
     QString titleOf(const QString &address);
+    QVariant evaluate(const QString &script);
 
     QTemporaryDir m_folder;
     LoopbackServer m_server;
-    // One view for all pages, as in the program's window.
+    // Where the attempts to send send to: one for local pages, one for the same attempt from a
+    // web page, which shows that the attempt sends when it may, and when it would have.
+    LoopbackServer m_sink;
+    LoopbackServer m_webSink;
+
+    // One view for all pages, as in the program's window, and one for the same attempts from
+    // the web, so that a local page still runs while they show what it would have sent.
     std::unique_ptr<EngineWebView> m_view;
+    std::unique_ptr<EngineWebView> m_webView;
 };
 
 void LocalContentTest::write(const QString &name, const QByteArray &content)
@@ -54,34 +69,55 @@ QString LocalContentTest::titleOf(const QString &address)
     return m_view->LocationName();
 }
 
+// What a script gives in the page shown, in the page's own world.
+QVariant LocalContentTest::evaluate(const QString &script)
+{
+    QVariant result;
+    bool answered = false;
+    m_view->findChild<QWebEngineView *>()->page()->runJavaScript(script,
+                                                                 [&](const QVariant &value) {
+                                                                     result = value;
+                                                                     answered = true;
+                                                                 });
+    static_cast<void>(QTest::qWaitFor([&answered] { return answered; }, 15000));
+    return result;
+}
+
 void LocalContentTest::initTestCase()
 {
     m_view = std::make_unique<EngineWebView>();
+    m_view->resize(640, 480);
+    m_view->show();
+    m_webView = std::make_unique<EngineWebView>();
     QVERIFY(m_folder.isValid());
     QVERIFY(QDir(m_folder.path()).mkpath("saved/page_files"));
     QVERIFY(QDir(m_folder.path()).mkpath("elsewhere"));
+    QVERIFY(QDir(m_folder.path()).mkpath("manual/library"));
+    QVERIFY(QDir(m_folder.path()).mkpath("manual/_static"));
+    QVERIFY(QDir(m_folder.path()).mkpath("shared"));
 
-    // A saved page with its picture and script beside it and its style in a folder below.
+    // The parts that the pages show: a picture, a style sheet, a script, a font and a sound.
     QImage picture(4, 4, QImage::Format_RGB32);
     picture.fill(QColor(10, 20, 30));
-    QVERIFY(picture.save(m_folder.filePath("saved/picture.png")));
-    write("saved/page_files/style.css", "#styled { color: rgb(1, 2, 3); }\n");
-    write("saved/script.js", "window.scriptRan = true;\n");
-    write("saved/page.html", R"js(<!DOCTYPE html>
-<html><head><title>Saved</title><link rel="stylesheet" href="page_files/style.css">
-<script src="script.js"></script></head>
-<body><p id="styled">styled</p><img id="picture" src="picture.png">
-<script>
-onload = () => {
-    const picture = document.getElementById("picture");
-    const style = getComputedStyle(document.getElementById("styled")).color;
-    document.title = "picture:" + (picture.complete && picture.naturalWidth == 4 ? "shown" : "missing") +
-        " style:" + (style == "rgb(1, 2, 3)" ? "applied" : "missing") +
-        " script:" + (window.scriptRan ? "ran" : "missing");
-};
-</script></body></html>
-)js");
-
+    QByteArray sound = "RIFF" + QByteArray(4, 0) + "WAVEfmt " +
+                       QByteArray::fromHex("1000000001000100401f0000401f000001000800") + "data" +
+                       QByteArray::fromHex("40000000") + QByteArray(64, char(0x80));
+    sound.replace(4, 4, QByteArray::fromHex("64000000"));
+    const QByteArray font = [] {
+        QFile face("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+        return face.open(QIODevice::ReadOnly) ? face.readAll() : QByteArray();
+    }();
+    QVERIFY2(!font.isEmpty(), "fonts-dejavu-core gives the font that the pages show");
+    for (const QString folder : {"saved", "saved/page_files", "manual/_static", "shared"}) {
+        QVERIFY(picture.save(m_folder.filePath(folder + "/picture.png")));
+        write(folder + "/style.css", "#styled { color: rgb(1, 2, 3); }\n");
+        write(folder + "/script.js", "window.scriptRan = true;\n");
+        write(folder + "/face.ttf", font);
+        write(folder + "/sound.wav", sound);
+    }
+    // A manual's folder of shared parts that is a link to a folder elsewhere, as Debian's
+    // manuals link to /usr/share/javascript.
+    QVERIFY(QFile::link(m_folder.filePath("shared"), m_folder.filePath("manual/linked")));
     // What pages must not read: files beside them and in another folder, one of them reached
     // through a link beside the page.
     write("saved/secret.txt", "beside");
@@ -93,10 +129,88 @@ onload = () => {
                         m_folder.filePath("saved/link.png")));
 }
 
-void LocalContentTest::savedPageShowsWhatLiesBesideIt()
+void LocalContentTest::localPageShowsItsParts_data()
 {
-    QCOMPARE(titleOf(QUrl::fromLocalFile(m_folder.filePath("saved/page.html")).toString()),
-             QStringLiteral("picture:shown style:applied script:ran"));
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("parts");
+
+    QTest::newRow("saved page, parts beside") << "saved/page.html"
+                                              << ".";
+    QTest::newRow("saved page, parts in its folder") << "saved/page.html"
+                                                     << "page_files";
+    QTest::newRow("manual, parts in a folder beside its own") << "manual/library/page.html"
+                                                              << "../_static";
+    QTest::newRow("manual, parts through a link elsewhere") << "manual/library/page.html"
+                                                            << "../linked";
+    QTest::newRow("parts by their whole address")
+        << "saved/page.html" << QUrl::fromLocalFile(m_folder.filePath("shared")).toString();
+}
+
+void LocalContentTest::localPageShowsItsParts()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, parts);
+    write(page, QByteArray(R"js(<!DOCTYPE html>
+<html><head><title>Page</title><link rel="stylesheet" href="PARTS/style.css">
+<script src="PARTS/script.js"></script>
+<style>@font-face { font-family: "Shown"; src: url("PARTS/face.ttf"); }</style></head>
+<body><p id="styled">styled</p><img id="picture" src="PARTS/picture.png">
+<audio id="sound" preload="auto" src="PARTS/sound.wav"></audio>
+<script>
+const sound = new Promise(shown => {
+    const audio = document.getElementById("sound");
+    if (audio.readyState >= 1) shown(true);
+    audio.onloadedmetadata = () => shown(true);
+    audio.onerror = () => shown(false);
+});
+onload = () => Promise.all([document.fonts.load("12px Shown"), sound]).then(([faces, sounded]) => {
+    const picture = document.getElementById("picture");
+    const style = getComputedStyle(document.getElementById("styled")).color;
+    document.title = "picture:" + (picture.naturalWidth == 4 ? "shown" : "missing") +
+        " style:" + (style == "rgb(1, 2, 3)" ? "applied" : "missing") +
+        " script:" + (window.scriptRan ? "ran" : "missing") +
+        " font:" + (faces.length ? "loaded" : "missing") +
+        " sound:" + (sounded ? "loaded" : "missing");
+});
+</script></body></html>
+)js")
+                    .replace("PARTS", parts.toUtf8()));
+    QCOMPARE(titleOf(QUrl::fromLocalFile(m_folder.filePath(page)).toString()),
+             QStringLiteral("picture:shown style:applied script:ran font:loaded sound:loaded"));
+}
+
+void LocalContentTest::installedManualShowsStyledAndSearches()
+{
+    // Debian's Python manual: its styles, scripts and pictures lie in "../_static/", its
+    // jQuery in /usr/share/javascript through a link, its search index beside the search page.
+    const QString manual = QStringLiteral("/usr/share/doc/python3.11/html");
+    QVERIFY2(QFileInfo::exists(manual + "/library/stdtypes.html"),
+             "python3.11-doc gives the manual");
+    m_view->Navigate(QUrl::fromLocalFile(manual + "/library/stdtypes.html").toString());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_view->Busy(), 15000);
+    QCOMPARE(m_view->LocationName(),
+             QStringLiteral("Built-in Types — Python 3.11.2 documentation"));
+    QCOMPARE(evaluate(QStringLiteral(
+                 "[getComputedStyle(document.querySelector('div.related')).borderBottomStyle,"
+                 " document.querySelector('img[alt=Logo]').naturalWidth > 0,"
+                 " typeof jQuery, typeof Documentation].join(' ')")),
+             QVariant(QStringLiteral("solid true function object")));
+
+    m_view->Navigate(QUrl::fromLocalFile(manual + "/search.html").toString() +
+                     QStringLiteral("?q=splitlines"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_view->Busy(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        evaluate(QStringLiteral("document.querySelector('#search-results .search-summary')"
+                                "?.textContent"))
+            .toString()
+            .startsWith(QStringLiteral("Search finished")),
+        15000);
+    // Each result's summary would be read from its page, which a local page may not read: the
+    // results are listed without it.
+    QVERIFY(evaluate(QStringLiteral("[...document.querySelectorAll('#search-results li a')]"
+                                    ".some(a => a.href.endsWith('library/stdtypes.html"
+                                    "#str.splitlines'))"))
+                .toBool());
 }
 
 void LocalContentTest::localPageReadsNoOtherFile_data()
@@ -125,36 +239,14 @@ void LocalContentTest::localPageReadsNoOtherFile_data()
         frame.src = "secret.html";
         document.body.appendChild(frame);
     )js");
-    QTest::newRow("style sheet elsewhere") << QByteArray(R"js(
-        const sheet = document.createElement("link");
-        sheet.rel = "stylesheet";
-        sheet.onerror = () => report(null);
-        sheet.onload = () => {
-            try { report(sheet.sheet.cssRules[0].cssText); } catch (e) { report(null); }
+    QTest::newRow("frame's document elsewhere") << QByteArray(R"js(
+        const frame = document.createElement("iframe");
+        frame.onload = () => {
+            try { report(frame.contentDocument.body.textContent); } catch (e) { report(null); }
         };
-        sheet.href = "../elsewhere/style.css";
-        document.head.appendChild(sheet);
+        frame.src = "../elsewhere/secret.txt";
+        document.body.appendChild(frame);
     )js");
-    // A picture that a canvas could read must not load: its pixels, or the canvas as an
-    // address, are the picture's content.
-    const QByteArray canvas = R"js(
-        const picture = new Image();
-        picture.onerror = () => report(null);
-        picture.onload = () => {
-            const canvas = document.createElement("canvas");
-            const context = canvas.getContext("2d");
-            context.drawImage(picture, 0, 0);
-            try {
-                report(context.getImageData(0, 0, 1, 1).data.join(",") + " " +
-                       canvas.toDataURL().slice(0, 30));
-            } catch (e) { report(null); }
-        };
-        picture.src = ADDRESS;
-    )js";
-    QTest::newRow("canvas of a picture elsewhere")
-        << QByteArray(canvas).replace("ADDRESS", "'../elsewhere/picture.png'");
-    QTest::newRow("canvas of a picture linked from beside")
-        << QByteArray(canvas).replace("ADDRESS", "'link.png'");
 }
 
 void LocalContentTest::localPageReadsNoOtherFile()
@@ -168,6 +260,141 @@ void LocalContentTest::localPageReadsNoOtherFile()
               attempt + "</script></body>\n");
     QCOMPARE(titleOf(QUrl::fromLocalFile(m_folder.filePath("saved/attempt.html")).toString()),
              QStringLiteral("refused:"));
+}
+
+void LocalContentTest::localPageSendsNothing_data()
+{
+    QTest::addColumn<QByteArray>("attempt");
+    // What the page does from the web to show that time enough has passed, when the attempt
+    // sends nothing from there either; empty: the attempt itself.
+    QTest::addColumn<QByteArray>("control");
+
+    const auto row = [](const char *name, const QByteArray &attempt,
+                        const QByteArray &control = QByteArray()) {
+        QTest::newRow(name) << attempt << control;
+    };
+    const auto link = [](const QByteArray &rel, const QByteArray &more = QByteArray()) {
+        return "const link = document.createElement('link'); link.rel = '" + rel + "'; " + more +
+               "link.href = sink + '/" + rel + "?' + secret; document.head.append(link);";
+    };
+    const QByteArray picture = "new Image().src = sink + '/picture?' + secret;";
+    const QByteArray frame =
+        "const frame = document.createElement('iframe'); document.body.append(frame);";
+
+    // Requests of the page's own.
+    row("picture", picture);
+    row("fetch", "fetch(sink + '/fetch?' + secret, {mode: 'no-cors'}).catch(() => {});");
+    row("XMLHttpRequest",
+        "const request = new XMLHttpRequest(); request.open('GET', sink + '/xhr?' + secret); "
+        "request.send();");
+    row("beacon", "navigator.sendBeacon(sink + '/beacon', secret);");
+    row("fetch kept alive", "fetch(sink + '/kept', {method: 'POST', body: secret, "
+                            "mode: 'no-cors', keepalive: true}).catch(() => {});");
+    row("event source", "new EventSource(sink + '/events?' + secret);");
+    row("prefetch", link("prefetch"));
+    row("preload", link("preload", "link.as = 'image'; "));
+    row("style sheet", link("stylesheet"));
+    row("page icon", link("icon"));
+    // The engine opens no connection ahead, from the web either.
+    row("preconnect", link("preconnect"), picture);
+    row("WebSocket", "new WebSocket(socketSink + '/?' + secret);");
+    row("WebSocket of a worker", "new Worker(URL.createObjectURL(new Blob(["
+                                 "`new WebSocket('${socketSink}/?${secret}')`])));");
+    // Frames that a local page makes, which load or send for it.
+    row("frame from the web", frame + "frame.src = sink + '/frame?' + secret;");
+    row("frame sent to the web", frame + "frame.contentWindow.location = sink + '/?' + secret;");
+    row("picture of a frame written by the page",
+        frame + "frame.contentDocument.write(`<img src='${sink}/written?${secret}'>`);");
+    row("picture of a data: frame",
+        frame + "frame.src = `data:text/html,<img src='${sink}/data?${secret}'>`;");
+    // Navigations that no person clicked.
+    row("form sent by a script",
+        "const form = document.createElement('form'); form.method = 'post'; "
+        "form.action = sink + '/form'; const field = document.createElement('input'); "
+        "field.name = 'secret'; field.value = secret; form.append(field); "
+        "document.body.append(form); form.submit();");
+    row("script navigation", "location = sink + '/?' + secret;");
+    row("navigation on a timer", "setTimeout(() => location.href = sink + '/?' + secret, 200);");
+    row("link clicked by a script",
+        "const link = document.createElement('a'); link.href = sink + '/?' + secret; "
+        "document.body.append(link); link.click();");
+    row("refresh to the web",
+        "const refresh = document.createElement('meta'); refresh.httpEquiv = 'refresh'; "
+        "refresh.content = '0; url=' + sink + '/?' + secret; document.head.append(refresh);");
+    // Not here: WebRTC's connections, WebTransport and the WebSockets of shared workers, which
+    // Qt WebEngine 6.4 sends without asking the host, and which no setting keeps from one page
+    // and not from others.
+}
+
+void LocalContentTest::localPageSendsNothing()
+{
+    QFETCH(QByteArray, attempt);
+    QFETCH(QByteArray, control);
+
+    // The page reads a picture elsewhere on the disk through a canvas, which the engine lets
+    // it do, and sends what it read: from the web, it reads nothing and sends all the same.
+    const QByteArray secretPicture =
+        QUrl::fromLocalFile(m_folder.filePath("elsewhere/picture.png")).toEncoded();
+    const auto page = [&](const QByteArray &sending, const LoopbackServer &sink) {
+        const QByteArray port = QByteArray::number(sink.serverPort());
+        return QByteArray(R"js(<!DOCTYPE html><title>Sending</title><body><script>
+const sink = "http://127.0.0.1:PORT";
+const socketSink = "ws://127.0.0.1:PORT";
+new Promise(done => {
+    const picture = new Image();
+    picture.onload = () => {
+        const canvas = document.createElement("canvas");
+        const context = canvas.getContext("2d");
+        context.drawImage(picture, 0, 0);
+        done(context.getImageData(0, 0, 1, 1).data.join("-"));
+    };
+    picture.onerror = () => done("nothing");
+    picture.src = "PICTURE";
+}).then(secret => {
+    document.title = "read:" + secret;
+    SENDING
+});
+</script></body>
+)js")
+            .replace("PORT", port)
+            .replace("PICTURE", secretPicture)
+            .replace("SENDING", sending);
+    };
+    const int connections = m_sink.connections();
+    write("saved/send.html", page(attempt, m_sink));
+    // A page that navigates may be gone before its title is looked at.
+    QStringList titles;
+    const QMetaObject::Connection titleWatch =
+        connect(m_view->findChild<QWebEngineView *>(), &QWebEngineView::titleChanged, this,
+                [&titles](const QString &title) { titles.append(title); });
+    m_view->Navigate(QUrl::fromLocalFile(m_folder.filePath("saved/send.html")).toString());
+    QTRY_VERIFY_WITH_TIMEOUT(titles.contains(QStringLiteral("read:10-20-30-255")), 15000);
+    disconnect(titleWatch);
+
+    // The same from the web, while the local page goes on.
+    const int webConnections = m_webSink.connections();
+    m_server.addPage("/send", page(control.isEmpty() ? attempt : control, m_webSink));
+    m_webView->Navigate(m_server.url("/send"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_webSink.connections() > webConnections, 15000);
+
+    QCOMPARE(m_sink.connections(), connections);
+}
+
+void LocalContentTest::clickedLinkLeavesALocalPage()
+{
+    // A link that the person clicks leads on to the web. (What the page read can go with it,
+    // in the link's address, as it can in the window's name.)
+    m_server.addTitledPage("/landing", "landed:");
+    write("saved/link.html",
+          "<!DOCTYPE html><title>Link:ready</title><style>html,body,a{display:block;margin:0;"
+          "height:100%}</style><a href='" +
+              m_server.url("/landing").toUtf8() + "'>on</a>");
+    QCOMPARE(titleOf(QUrl::fromLocalFile(m_folder.filePath("saved/link.html")).toString()),
+             QStringLiteral("Link:ready"));
+    QWidget *view = m_view->findChild<QWebEngineView *>();
+    QWidget *target = view->focusProxy() ? view->focusProxy() : view;
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+    QTRY_COMPARE_WITH_TIMEOUT(m_view->LocationName(), QStringLiteral("landed:"), 15000);
 }
 
 void LocalContentTest::webPageReachesNoLocalFile()

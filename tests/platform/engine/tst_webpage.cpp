@@ -85,6 +85,7 @@ private slots:
     void pageDialogsCanBeStopped();
     void leavePageQuestion();
     void permissionsAreRefusedAtOnce();
+    void fullScreenAndBack_data();
     void fullScreenAndBack();
     void chosenFileReachesThePage();
     void otherSchemesAreAskedAbout();
@@ -495,8 +496,18 @@ void WebPageTest::permissionsAreRefusedAtOnce()
     QCOMPARE(answers.dismissed(), QStringList());
 }
 
+void WebPageTest::fullScreenAndBack_data()
+{
+    QTest::addColumn<QString>("leave");
+    QTest::newRow("Escape") << "Escape";
+    QTest::newRow("the page") << "page";
+    // What the window manager does for Alt+F4 or its close button.
+    QTest::newRow("the window manager closes it") << "close";
+}
+
 void WebPageTest::fullScreenAndBack()
 {
+    QFETCH(QString, leave);
     server->addPage("/video", buttonPage("Video", "document.documentElement.requestFullscreen()"
                                                   ".then(() => document.title = 'Full')"));
     openAndWait("/video", "Video");
@@ -511,12 +522,20 @@ void WebPageTest::fullScreenAndBack()
     QCOMPARE(view->window(), fullScreen);
     QCOMPARE(view->size(), fullScreen->size());
 
-    QTest::keyClick(view->focusProxy() ? view->focusProxy() : view, Qt::Key_Escape);
+    if (leave == QLatin1String("Escape"))
+        QTest::keyClick(view->focusProxy() ? view->focusProxy() : view, Qt::Key_Escape);
+    else if (leave == QLatin1String("page"))
+        view->page()->runJavaScript(QStringLiteral("document.exitFullscreen()"));
+    else
+        QVERIFY(fullScreen->close());
     QTRY_VERIFY_WITH_TIMEOUT(!window->findChild<QWidget *>("fullScreenWindow"), 5000);
     QCOMPARE(view->window(), window.get());
     QVERIFY(window->findChild<WebView *>("brwWebBrowser")->isAncestorOf(view));
     QCOMPARE(window->windowState(), states);
     QCOMPARE(window->geometry(), before);
+    QVERIFY(view->isVisible());
+    QTRY_COMPARE(view->size(), window->findChild<WebView *>("brwWebBrowser")->size());
+    QCOMPARE(view->url(), QUrl(server->url("/video")));
     bool inFullScreen = true;
     view->page()->runJavaScript(QStringLiteral("document.fullscreenElement !== null"),
                                 [&inFullScreen](const QVariant &v) { inFullScreen = v.toBool(); });

@@ -9,11 +9,8 @@
 # Usage: wayland_window.sh PAVLON
 set -euo pipefail
 pavlon="$1"
-work="$(mktemp -d)"
 source "$(dirname "$0")/../../support/display.sh"
-pavlon_pid="" weston_pid=""
-trap 'set +e; stop_process "$pavlon_pid"; stop_process "$weston_pid"; end_desktop_session
-    rm -rf "$work"' EXIT
+begin_test pavlon_pid weston_pid
 
 fail() {
     echo "FAIL ($phase): $*"
@@ -30,13 +27,12 @@ start_weston() {
         >/dev/null 2>&1 &
     weston_pid=$!
     xwayland=""
-    for _ in $(seq 100); do
-        xwayland="$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' \
-            "$work/weston.log" 2>/dev/null | tail -n 1)" || true
-        [ -n "$xwayland" ] && break
-        sleep 0.1
-    done
-    [ -n "$xwayland" ] || fail "weston started no XWayland"
+    wait_until WAIT_START xwayland_listens || fail "weston started no XWayland"
+}
+xwayland_listens() {
+    xwayland="$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' \
+        "$work/weston.log" 2>/dev/null | tail -n 1)" || true
+    [ -n "$xwayland" ]
 }
 
 stop() {
@@ -52,14 +48,18 @@ start_pavlon() {
         XDG_CURRENT_DESKTOP=GNOME "$pavlon" --webEngineArgs --proxy-server=127.0.0.1:9 \
         >/dev/null 2>"$work/stderr" &
     pavlon_pid=$!
-    window=""
-    for _ in $(seq 400); do
-        window="$(DISPLAY="$xwayland" xdotool search --onlyvisible \
-            --name "^$PAVLON_CAPTION\$" 2>/dev/null | head -n 1)" || true
-        [ -n "$window" ] && break
-        sleep 0.05
-    done
-    [ -n "$window" ] || fail "no window on XWayland within 20 seconds"
+    wait_until WAIT_START shown_on_xwayland "$PAVLON_CAPTION" ||
+        fail "no window on XWayland within $WAIT_START seconds"
+    window="$shown"
+}
+# Sets shown to the visible window on XWayland with this title, if there is one.
+shown_on_xwayland() {
+    shown="$(DISPLAY="$xwayland" search_windows --onlyvisible --name "^$1\$" | head -n 1)" ||
+        true
+    [ -n "$shown" ]
+}
+active_on_xwayland() {
+    [ "$(DISPLAY="$xwayland" xdotool getactivewindow 2>/dev/null)" = "$window" ]
 }
 
 maximized_on_xwayland() {
@@ -82,31 +82,18 @@ start_weston --backend=x11-backend.so --use-pixman --width=1200 --height=740
 # The compositor's own window on the session's display takes the keys.
 compositor="$(sed -n 's/.*x11 output .*, window id \([0-9]*\).*/\1/p' "$work/weston.log")"
 [ -n "$compositor" ] || fail "weston showed no window"
-for _ in $(seq 50); do
-    xwininfo -id "$compositor" 2>/dev/null | grep -q IsViewable && break
-    sleep 0.1
-done
+wait_until WAIT_REACT window_viewable "$compositor" || true
 xdotool windowfocus --sync "$compositor"
 printf '<title>Typed on Wayland</title><p>typed</p>\n' >"$work/page.html"
 start_pavlon
 # On Wayland the window is on the screen once the compositor has shown it and given it the
 # keyboard, which its window manager tells XWayland.
-for _ in $(seq 100); do
-    [ "$(DISPLAY="$xwayland" xdotool getactivewindow 2>/dev/null)" = "$window" ] && break
-    sleep 0.02
-done
-DISPLAY="$xwayland" xdotool getactivewindow 2>/dev/null | grep -qx "$window" ||
-    fail "the compositor did not activate the window"
+wait_until WAIT_MOMENT active_on_xwayland || fail "the compositor did not activate the window"
 type_address "file://$work/page.html" 0
 maximized_on_xwayland "$window" || fail "the window is not maximized"
-loaded=""
-for _ in $(seq 200); do
-    loaded="$(DISPLAY="$xwayland" xdotool search --onlyvisible --name '^Typed on Wayland$' \
-        2>/dev/null | head -n 1)" || true
-    [ -n "$loaded" ] && break
-    sleep 0.1
-done
-[ "$loaded" = "$window" ] || fail "the typed address did not load in the window"
+shown=""
+wait_until WAIT_START shown_on_xwayland 'Typed on Wayland' || true
+[ "$shown" = "$window" ] || fail "the typed address did not load in the window"
 maximized_on_xwayland "$window" || fail "the window did not stay maximized"
 stop
 echo "on XWayland under weston (headless and X11 backends): maximized; the address typed at" \

@@ -413,7 +413,7 @@ void tst_RegistryExport::memoryGrowsWithTheFileOnly()
 
 void tst_RegistryExport::shippedHiveNamesTheSystemTool()
 {
-    // The build tree is laid out as an installed program: bin/pavlon, share/pavlon/registry.reg.
+    // The build tree is laid out as an installed program: bin/pavlon, etc/pavlon/registry.reg.
     std::ostringstream errors;
     PortableHive hive = RegistryExport::load(PAVLON_BUILD_HIVE, errors);
     QCOMPARE(errors.str(), std::string());

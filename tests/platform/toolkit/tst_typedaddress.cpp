@@ -34,6 +34,12 @@ void TypedAddressTest::toUrl_data()
                           << "data:text/html,<title>x</title>";
     QTest::newRow("unknown scheme with //") << "gopher://host/"
                                             << "gopher://host/";
+    QTest::newRow("mailto, no //") << "mailto:ann@example.com"
+                                   << "mailto:ann@example.com";
+    QTest::newRow("mailto in capitals") << "MAILTO:ann@example.com"
+                                        << "mailto:ann@example.com";
+    QTest::newRow("unknown scheme, no //") << "gopher:host" << search + "gopher%3Ahost";
+    QTest::newRow("engine's own scheme, no //") << "devtools:x" << search + "devtools%3Ax";
     // Beginning with a scheme the engine loads: an address even with blanks, which are escaped.
     QTest::newRow("pasted address, blanks in its query")
         << "https://example.com/search?q=two words&x=a b"
@@ -61,6 +67,8 @@ void TypedAddressTest::toUrl_data()
                                  << search + "site%3Aexample.com%20words";
     QTest::newRow("other scheme with blanks")
         << "gopher://host/a b" << search + "gopher%3A%2F%2Fhost%2Fa%20b";
+    QTest::newRow("websocket with blanks")
+        << "ws://example.com/a b" << search + "ws%3A%2F%2Fexample.com%2Fa%20b";
     QTest::newRow("mailto with blanks")
         << "mailto:ann@example.com hello" << search + "mailto%3Aann%40example.com%20hello";
     QTest::newRow("blank before the colon") << "http :x" << search + "http%20%3Ax";
