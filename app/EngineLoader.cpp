@@ -1,16 +1,16 @@
 #include "EngineLoader.h"
 
+#include "EngineChoices.h"
 #include "ErrorPolicy.h"
-#include "StartEnvironment.h"
 
 #include <QCoreApplication>
 #include <QLibrary>
 
 namespace EngineLoader {
 
-WebView *start(EngineSetup &engine)
+WebView *start(EngineChoices &engine)
 {
-    using Entry = WebView *(*)(EngineSetup *, char *const *);
+    using Entry = WebView *(*)(const EngineStartParameters *);
     // Where the module lies relative to the program, PAVLON_ENGINE_MODULE.
     QLibrary module(QCoreApplication::applicationDirPath() +
                     QStringLiteral("/" PAVLON_ENGINE_MODULE));
@@ -18,9 +18,8 @@ WebView *start(EngineSetup &engine)
     if (!entry)
         throw PlatformError(module.errorString().toStdString());
     // The module stays loaded until the program ends: its code runs as long as the engine.
-    // The module has its own copy of the program's shared code; it takes the environment
-    // that the program captured at its start.
-    return entry(&engine, StartEnvironment::variables());
+    const EngineStartParameters parameters = engine.startParameters();
+    return entry(&parameters);
 }
 
 } // namespace EngineLoader

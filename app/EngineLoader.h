@@ -1,6 +1,6 @@
 #pragma once
 
-class EngineSetup;
+class EngineChoices;
 class WebView;
 
 // The engine's libraries take longer to load than the program's window takes to appear, so
@@ -11,6 +11,6 @@ namespace EngineLoader {
 
 // Loads the module, starts the engine as the set-up says and makes the engine's web view.
 // Throws PlatformError if the module cannot be loaded.
-WebView *start(EngineSetup &engine);
+WebView *start(EngineChoices &engine);
 
 } // namespace EngineLoader

@@ -1,6 +1,6 @@
 #include "Application.h"
+#include "EngineChoices.h"
 #include "EngineLoader.h"
-#include "EngineSetup.h"
 #include "QuitSignals.h"
 #include "StartEnvironment.h"
 #include "Starter.h"
@@ -13,7 +13,7 @@ namespace {
 // its helper processes, and the temporary folders.
 int run(int argc, char *argv[], QuitSignals &quitSignals)
 {
-    EngineSetup engine(argc, argv);
+    EngineChoices engine(argc, argv);
     Application app(engine.argc(), engine.argv());
     app.setWindowIcon(om::programIcon());
     // Its windows belong to the installed desktop entry, PAVLON_APP_ID.desktop.

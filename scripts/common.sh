@@ -4,9 +4,10 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${PAVLON_BUILD_DIR:-$ROOT/build}"
 
-# What building Pavlon needs from Debian 12.
-BUILD_PACKAGES=(build-essential cmake qt6-base-dev qt6-webengine-dev libqt6opengl6-dev
-    libgl-dev libxkbcommon-dev qt6-image-formats-plugins locales)
+# What building Pavlon needs from Debian 12. Qt's PDF module (qt6-pdf-dev) draws the pages of a
+# PDF that the web view shows for a printer.
+BUILD_PACKAGES=(build-essential cmake qt6-base-dev qt6-webengine-dev qt6-pdf-dev
+    libqt6opengl6-dev libgl-dev libxkbcommon-dev qt6-image-formats-plugins locales)
 
 # Installs the given Debian packages that are not installed yet; fetches nothing otherwise.
 ensure_packages() {

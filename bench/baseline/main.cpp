@@ -4,7 +4,8 @@
 // its standard input is another address to load, for loads with the engine running; a window
 // that a page opens is a window of its own, captioned the same way.
 
-#include "EngineSetup.h"
+#include "EngineChoices.h"
+#include "EngineStart.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -52,7 +53,7 @@ void load(QWebEngineView &view, const QString &address)
 
 int main(int argc, char *argv[])
 {
-    EngineSetup engine(argc, argv);
+    EngineChoices engine(argc, argv);
     QApplication app(engine.argc(), engine.argv());
     // The address comes first; the toolkit has taken its own options (-geometry) out, and the
     // engine's come last.
@@ -61,7 +62,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: pavlon-baseline ADDRESS\n");
         return 2;
     }
-    engine.completeWithApplication();
+    EngineStart::start(engine.startParameters());
 
     View view;
     QByteArray typed;

@@ -47,6 +47,18 @@ QString DownloadManager::proposedFilePath(const QString &suggestedFileName)
     return QDir(folder).filePath(name.isEmpty() ? QStringLiteral("download") : name);
 }
 
+QString DownloadManager::suggestedFileName(const QWebEngineDownloadRequest *download)
+{
+    // The engine saves a PDF that its viewer shows ("Save page") as a download of its address,
+    // and names it after the address, which may have no ending (/report?id=7); the file is
+    // then offered as NAME.pdf, as for a PDF that the server hands over without one.
+    QString name = download->suggestedFileName();
+    if (!name.isEmpty() && download->mimeType() == QLatin1String("application/pdf") &&
+        !name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        name += QLatin1String(".pdf");
+    return name;
+}
+
 void DownloadManager::saveOrRefuse(QWebEngineDownloadRequest *download)
 {
     if (download->page() != m_page)
@@ -71,7 +83,7 @@ void DownloadManager::saveOrRefuse(QWebEngineDownloadRequest *download)
     }
     // A download that is not accepted before this returns is cancelled by the engine, having
     // written nothing.
-    const QString filePath = askWhereToSave(download->suggestedFileName());
+    const QString filePath = askWhereToSave(suggestedFileName(download));
     m_chosen.insert(download->id(), filePath);
     if (filePath.isEmpty()) {
         download->cancel();

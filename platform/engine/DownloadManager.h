@@ -34,6 +34,7 @@ public:
     static QString proposedFilePath(const QString &suggestedFileName);
 
 private:
+    // A download under way: its request, the partial file it is written to, its window.
     struct Running
     {
         quint32 id;
@@ -43,6 +44,7 @@ private:
         QPointer<DownloadWindow> window;
     };
 
+    static QString suggestedFileName(const QWebEngineDownloadRequest *download);
     void saveOrRefuse(QWebEngineDownloadRequest *download);
     void savePage(QWebEngineDownloadRequest *download);
     QString askWhereToSave(const QString &suggestedFileName) const;

@@ -1,16 +1,13 @@
 // The entry of the engine's module, which the program loads once its window is on the screen:
-// it starts the engine as the set-up says and makes the engine's web view.
+// it starts the engine as the program chose and makes the engine's web view. The module shares
+// no C++ object with the program: what it needs to start the engine comes as plain data.
 
-#include "EngineSetup.h"
+#include "EngineStart.h"
+#include "EngineStartParameters.h"
 #include "EngineWebView.h"
-#include "StartEnvironment.h"
 
-// startEnvironment: the program's StartEnvironment::variables(), which the programs that the
-// engine's pages start get as well.
-extern "C" Q_DECL_EXPORT WebView *pavlonStartEngine(EngineSetup *engine,
-                                                    char *const *startEnvironment)
+extern "C" Q_DECL_EXPORT WebView *pavlonStartEngine(const EngineStartParameters *parameters)
 {
-    StartEnvironment::capture(startEnvironment);
-    engine->completeWithApplication();
+    EngineStart::start(*parameters);
     return new EngineWebView;
 }

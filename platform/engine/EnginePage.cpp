@@ -174,7 +174,7 @@ void EnginePage::openNewWindow(QWebEngineNewWindowRequest &request)
     // one window.
     if (!request.isUserInitiated())
         return;
-    m_windows->open(profile())->openFor(request, owner());
+    m_windows->open(profile())->openFor(request, owner(), url());
 }
 
 void EnginePage::print()
@@ -190,12 +190,6 @@ void EnginePage::printForThePage()
         m_printer->print();
 }
 
-bool EnginePage::viewMayGoFullScreen(const QWebEngineView *view)
-{
-    const auto *pageWindow = view ? qobject_cast<const PageWindow *>(view->window()) : nullptr;
-    return view && (!pageWindow || pageWindow->mayResize());
-}
-
 void EnginePage::toggleViewFullScreen()
 {
     if (m_fullScreen) {
@@ -203,7 +197,7 @@ void EnginePage::toggleViewFullScreen()
         return;
     }
     QWebEngineView *view = QWebEngineView::forPage(this);
-    if (!viewMayGoFullScreen(view))
+    if (!view)
         return;
     m_fullScreen = new FullScreenWindow(view, FullScreenWindow::Reason::ThePersonAsked);
 }
@@ -250,7 +244,7 @@ void EnginePage::toggleFullScreen(QWebEngineFullScreenRequest request)
 {
     QWebEngineView *view = QWebEngineView::forPage(this);
     if (request.toggleOn()) {
-        if (!m_fullScreen && !viewMayGoFullScreen(view)) {
+        if (!view) {
             request.reject();
             return;
         }

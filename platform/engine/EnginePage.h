@@ -68,8 +68,6 @@ private:
     void refuseCertificate(const QWebEngineCertificateError &error);
     void toggleFullScreen(QWebEngineFullScreenRequest request);
     void showThatThePageEnded(RenderProcessTerminationStatus status);
-    // Full screen sets the view in a window of the screen's size.
-    static bool viewMayGoFullScreen(const QWebEngineView *view);
     void askToOpenOutside(const QUrl &url);
     // A page's alert, confirm and leave-page question; false when the page may open no more.
     bool askPageQuestion(const QUrl &securityOrigin, const QString &text, bool withCancel);

@@ -58,6 +58,7 @@ private:
         FindPrevious,
         Print,
     };
+    // One key combination and the command that it carries out.
     struct Key
     {
         QKeyCombination keys;

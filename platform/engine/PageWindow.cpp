@@ -4,24 +4,47 @@
 #include "PageKeys.h"
 #include "WindowTitle.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineView>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
+
 // The share of the screen that a window takes when the page asked for no size.
 constexpr double unaskedShare = 0.6;
+
+// Screen readers know a top-level widget as a filler; this one is a window.
+QAccessibleInterface *accessibleWindow(const QString &, QObject *object)
+{
+    auto *window = qobject_cast<PageWindow *>(object);
+    return window ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
+}
+
+// What a script's window.open('') or of about:blank asks for; the engine names it
+// about:blank#blocked. The opener writes what such a window shows.
+bool isBlank(const QUrl &url)
+{
+    return url.isEmpty() ||
+           url.adjusted(QUrl::RemoveFragment) == QUrl(QStringLiteral("about:blank"));
+}
+
 } // namespace
 
 PageWindow::PageWindow(QWebEngineProfile *profile, PageWindows *windows)
     : m_view(new QWebEngineView(this))
 {
+    static const bool accessible = (QAccessible::installFactory(accessibleWindow), true);
+    Q_UNUSED(accessible);
     setObjectName(QStringLiteral("pageWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto *layout = new QVBoxLayout(this);
@@ -54,38 +77,59 @@ QWebEnginePage *PageWindow::page() const
     return m_view->page();
 }
 
-void PageWindow::openFor(QWebEngineNewWindowRequest &request, const QWidget *opener)
+void PageWindow::openFor(QWebEngineNewWindowRequest &request, const QWidget *opener,
+                         const QUrl &openerAddress)
 {
-    // A script's window.open('') or of about:blank, which the engine names about:blank#blocked:
-    // the opener writes what it shows.
-    const QUrl url = request.requestedUrl();
-    const bool written =
-        url.isEmpty() || url.adjusted(QUrl::RemoveFragment) == QUrl(QStringLiteral("about:blank"));
-    if (!written)
-        placeAsRequested(request.requestedGeometry(), opener);
     // The opener keeps its hold on what it opened: it may write into it, talk to it and close
     // it.
+    const QRect requested = request.requestedGeometry();
+    const bool written = isBlank(request.requestedUrl());
     request.openIn(page());
-    show();
+    const QPointer<const QWidget> openerWindow(opener);
+    const auto show = [this, requested, openerWindow] {
+        placeAsRequested(requested, openerWindow);
+        QWidget::show();
+    };
     if (written)
-        holdSizeUntilLoaded();
+        loadWhatTheOpenerWrote(openerAddress, show);
+    else
+        show();
 }
 
-void PageWindow::holdSizeUntilLoaded()
+void PageWindow::loadWhatTheOpenerWrote(const QUrl &openerAddress, std::function<void()> then)
 {
-    // The engine (Qt WebEngine 6.4) ends the program when the web view of a page that an
-    // opener wrote, and that has never been loaded from an address, changes its size after it
-    // first showed. Such a window keeps the size that it showed with until its page loads one.
-    m_sizeHeld = true;
-    setMinimumSize(size());
-    setMaximumSize(size());
-    connect(m_view, &QWebEngineView::urlChanged, this, [this](const QUrl &url) {
-        if (!m_sizeHeld || url.isEmpty())
-            return;
-        m_sizeHeld = false;
-        setMinimumSize(0, 0);
-        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    });
+    // Qt WebEngine 6.4 ends the program when the web view of a page that its opener wrote, and
+    // that has never been loaded, gets a size. So the window shows only once its page has been
+    // loaded: from what the opener wrote, with the opener's address as its base, which keeps
+    // the two of one origin, as they were. The page's scripts run again as it loads; what the
+    // opener writes later goes into the loaded page. An opener that loads an address into the
+    // window by itself meanwhile (a notebook's New) has it loaded that way instead.
+    const QPointer<PageWindow> self(this);
+    QWebEnginePage *page = m_view->page();
+    auto loadedByTheOpener = std::make_shared<bool>(false);
+    // Writing into the page starts a load as well, of no address.
+    const auto watch =
+        connect(page, &QWebEnginePage::loadingChanged, this,
+                [loadedByTheOpener](const QWebEngineLoadingInfo &loading) {
+                    if (loading.status() == QWebEngineLoadingInfo::LoadStartedStatus &&
+                        !isBlank(loading.url()))
+                        *loadedByTheOpener = true;
+                });
+    page->runJavaScript(
+        QStringLiteral("(document.doctype ? new XMLSerializer().serializeToString(document.doctype)"
+                       " : '') + document.documentElement.outerHTML"),
+        [self, page, openerAddress, then, loadedByTheOpener, watch](const QVariant &written) {
+            if (!self)
+                return;
+            disconnect(watch);
+            if (*loadedByTheOpener && !page->isLoading()) {
+                then();
+                return;
+            }
+            connect(page, &QWebEnginePage::loadFinished, self, then, Qt::SingleShotConnection);
+            if (!*loadedByTheOpener)
+                page->setHtml(written.toString(), openerAddress);
+        });
 }
 
 void PageWindow::placeAsRequested(const QRect &requested, const QWidget *opener)

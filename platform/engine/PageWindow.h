@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 class PageKeys;
 class PageWindows;
@@ -24,14 +25,11 @@ public:
 
     QWebEnginePage *page() const;
 
-    // Takes the page that the request opens, places the window and shows it. Placed as the
-    // opening page asked (its screen position, the size of its web view), kept within the screen
-    // of the window it came from; without a request it takes a size of its own there.
-    void openFor(QWebEngineNewWindowRequest &request, const QWidget *opener);
-
-    // Whether the window may change its size now: not while its page is one that the opener
-    // writes and that has not been loaded from anywhere yet.
-    bool mayResize() const { return !m_sizeHeld; }
+    // Takes the page that the request opens and shows the window where the opening page asked
+    // (its screen position, the size of its web view), within the screen of the window it came
+    // from; without a request it takes a size of its own there.
+    void openFor(QWebEngineNewWindowRequest &request, const QWidget *opener,
+                 const QUrl &openerAddress);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -39,9 +37,8 @@ protected:
 private:
     void createKeys();
     void placeAsRequested(const QRect &requested, const QWidget *opener);
-    void holdSizeUntilLoaded();
+    void loadWhatTheOpenerWrote(const QUrl &openerAddress, std::function<void()> then);
 
     QWebEngineView *m_view;
     PageKeys *m_keys;
-    bool m_sizeHeld = false;
 };

@@ -21,6 +21,7 @@
 class PortableHive : public RegistryRoutines
 {
 public:
+    // A value of a key: its registry type and its data as the registry keeps it.
     struct Value
     {
         std::uint32_t type;

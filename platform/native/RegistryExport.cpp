@@ -27,6 +27,7 @@ const int openFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 const char16_t version5[] = u"Windows Registry Editor Version 5.00";
 const char16_t version4[] = u"REGEDIT4";
 
+// A line that the parser cannot read: its number, counted from 1, and what is wrong with it.
 struct Malformed
 {
     int line;

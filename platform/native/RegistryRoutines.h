@@ -54,6 +54,7 @@ constexpr bool isTextType(std::uint32_t type)
 
 } // namespace Registry
 
+// The three routines as one interface, which the system's registry and the portable hive have.
 class RegistryRoutines
 {
 public:

@@ -45,6 +45,7 @@ namespace {
 // What the first call to copy() copies: the environment, unless told otherwise.
 char *const *source = nullptr;
 
+// The copied variables, and the pointers to them that posix_spawn takes.
 struct Copy
 {
     Copy()

@@ -37,6 +37,7 @@ constexpr int maxUnanswered = 16;
 // on a thread of its own, which is left behind when it does not answer in time.
 Kind kindOf(const QByteArray &path)
 {
+    // One stat()'s answer, shared by the caller that waits and the thread that asks.
     struct Probe
     {
         std::mutex mutex;
@@ -103,6 +104,11 @@ bool refusesLocalFile(const QUrl &url)
         return false;
     const QByteArray path = localPath(url);
     return !path.isEmpty() && kindOf(path) == Kind::Other;
+}
+
+QByteArray localFilePath(const QUrl &url)
+{
+    return isLocalFile(url) ? localPath(url) : QByteArray();
 }
 
 bool refusesLocalFileFor(const QUrl &url, LocalFileUse use, const QUrl &page)

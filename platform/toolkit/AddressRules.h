@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QUrl>
 
 // What the web engine must not be given, decided from the address alone (and, for local
@@ -24,6 +25,10 @@ constexpr int maxSourceNesting = 4;
 // own, so that no window waits longer for it.
 bool refusesLocalFile(const QUrl &url);
 constexpr int kindAnswerMs = 250;
+
+// The path that a file: address names, as the bytes that the engine opens on this machine
+// (whatever host it names); empty for any other address.
+QByteArray localFilePath(const QUrl &url);
 
 // What a page asks of a local file.
 enum class LocalFileUse {

@@ -1,22 +1,17 @@
-// The steps of EngineSetup that need nothing of the engine: the program takes them before it
-// loads the engine's libraries.
-
-#include "EngineSetup.h"
+#include "EngineChoices.h"
 
 #include "ChildProcesses.h"
+#include "ExpectedWarnings.h"
+#include "GlxRenderer.h"
 #include "Sandbox.h"
+#include "StartEnvironment.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QOpenGLContext>
 
 #include <cstdio>
 #include <unistd.h>
-
-#if QT_CONFIG(xcb) && defined(PAVLON_HAVE_GLX)
-#include <GL/glx.h>
-#include <GL/glxext.h>
-#endif
 
 namespace {
 
@@ -58,91 +53,23 @@ bool userChoseSoftwareBackend()
     return false;
 }
 
-// Which of the extensions that OpenGL is drawn through the X server on the display has;
-// nothing when there is no server to ask.
-std::optional<QByteArrayList> x11OpenGLExtensions(const QByteArray &display)
-{
-#if QT_CONFIG(xcb) && defined(PAVLON_HAVE_GLX)
-    Display *x11 = XOpenDisplay(display.constData());
-    if (!x11)
-        return std::nullopt;
-    QByteArrayList present;
-    for (const char *name : {"GLX", "DRI3", "DRI2", "NV-GLX"}) {
-        int opcode = 0, event = 0, error = 0;
-        if (XQueryExtension(x11, name, &opcode, &event, &error))
-            present << QByteArray(name);
-    }
-    XCloseDisplay(x11);
-    return present;
-#else
-    Q_UNUSED(display);
-    return std::nullopt;
-#endif
-}
-
-OpenGLRenderer displayRenderer()
-{
-    // The toolkit has made its context for sharing with the engine by now; without OpenGL on
-    // this display it could not.
-    QOpenGLContext *shared = QOpenGLContext::globalShareContext();
-    if (!shared || !shared->isValid())
-        return OpenGLRenderer::NoOpenGL;
-#if QT_CONFIG(xcb) && defined(PAVLON_HAVE_GLX)
-    // The toolkit's own connection, whose driver that context has already loaded: the
-    // question costs no context and no start-up time.
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 && x11->display()) {
-        Display *display = x11->display();
-        const int screen = DefaultScreen(display);
-        const char *extensions = glXQueryExtensionsString(display, screen);
-        if (!extensions || !QByteArray(extensions).split(' ').contains("GLX_MESA_query_renderer"))
-            return OpenGLRenderer::Unknown;
-        const auto queryRenderer = reinterpret_cast<PFNGLXQUERYRENDERERINTEGERMESAPROC>(
-            glXGetProcAddressARB(reinterpret_cast<const GLubyte *>("glXQueryRendererIntegerMESA")));
-        unsigned int accelerated = 0;
-        if (!queryRenderer ||
-            !queryRenderer(display, screen, 0, GLX_RENDERER_ACCELERATED_MESA, &accelerated))
-            return OpenGLRenderer::Unknown;
-        return accelerated ? OpenGLRenderer::Accelerated : OpenGLRenderer::SoftwareRasteriser;
-    }
-#endif
-    return OpenGLRenderer::Unknown;
-}
-
-// With OpenGL left out, the toolkit and the engine each say once that they have none; that is
-// the program's choice, not news for its user.
-QtMessageHandler passOn = nullptr;
-
-void leaveOutNewsOfNoOpenGL(QtMsgType type, const QMessageLogContext &context,
-                            const QString &message)
-{
-    static const QLatin1String expected[] = {
-        QLatin1String("QXcbIntegration: Cannot create platform OpenGL context, neither GLX nor "
-                      "EGL are enabled"),
-        QLatin1String("No suitable graphics backend found"),
-    };
-    for (const QLatin1String &news : expected) {
-        if (type == QtWarningMsg && message.trimmed() == news)
-            return;
-    }
-    if (passOn)
-        passOn(type, context, message);
-    else
-        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-}
-
 } // namespace
 
-EngineSetup::EngineSetup(int argc, char **argv)
+EngineChoices::EngineChoices(int argc, char **argv)
 {
     applySandboxRule();
     keepShadersOutOfTheCache();
     shareOpenGLWithTheEngine();
     makeArguments(argc, argv);
     leaveOpenGLOutWithoutAGpu();
+    for (const QByteArray &engineSwitch : std::as_const(m_switches))
+        m_switchList.push_back(engineSwitch.constData());
+    m_switchList.push_back(nullptr);
+    if (m_scratch.isValid())
+        m_scratchFolder = QFile::encodeName(m_scratch.path());
 }
 
-EngineSetup::~EngineSetup()
+EngineChoices::~EngineChoices()
 {
     // The engine's zygotes, the helper processes that start its pages, outlive its shutdown:
     // they end when this process has ended, which they notice only once its memory has been
@@ -153,7 +80,7 @@ EngineSetup::~EngineSetup()
                                                 : QFileInfo(helper).fileName().toStdString());
 }
 
-void EngineSetup::applySandboxRule()
+void EngineChoices::applySandboxRule()
 {
     if (Sandbox::mustTurnOff(geteuid())) {
         m_switches << QByteArrayLiteral("--no-sandbox");
@@ -161,7 +88,7 @@ void EngineSetup::applySandboxRule()
     }
 }
 
-void EngineSetup::keepShadersOutOfTheCache()
+void EngineChoices::keepShadersOutOfTheCache()
 {
     // The program stores nothing, but the toolkit and the graphics driver keep compiled
     // shaders in the user's cache folder unless told not to. The driver reads only its
@@ -171,7 +98,7 @@ void EngineSetup::keepShadersOutOfTheCache()
         qputenv("MESA_SHADER_CACHE_DISABLE", "true");
 }
 
-void EngineSetup::shareOpenGLWithTheEngine()
+void EngineChoices::shareOpenGLWithTheEngine()
 {
     // The engine and the toolkit share the context that the toolkit makes when it starts;
     // the engine's library asks for it when it is loaded before the application object, which
@@ -179,7 +106,7 @@ void EngineSetup::shareOpenGLWithTheEngine()
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
-void EngineSetup::makeArguments(int argc, char **argv)
+void EngineChoices::makeArguments(int argc, char **argv)
 {
     QByteArrayList arguments;
     for (int i = 0; i < argc; ++i)
@@ -195,14 +122,14 @@ void EngineSetup::makeArguments(int argc, char **argv)
     m_argv.push_back(nullptr);
 }
 
-void EngineSetup::addArgument(const QByteArray &argument)
+void EngineChoices::addArgument(const QByteArray &argument)
 {
     m_arguments.push_back(argument);
     m_argv.push_back(m_arguments.back().data());
     ++m_argc;
 }
 
-void EngineSetup::leaveOpenGLOutWithoutAGpu()
+void EngineChoices::leaveOpenGLOutWithoutAGpu()
 {
     // The toolkit loads the display's OpenGL driver as it starts, for the context it shares
     // with the engine. Where no GPU draws, that driver is Mesa's software rasteriser with its
@@ -211,25 +138,33 @@ void EngineSetup::leaveOpenGLOutWithoutAGpu()
     if (!m_onX11 || userChoseGraphicsBackend() ||
         qEnvironmentVariableIsSet(openGLIntegrationVariable))
         return;
-    const std::optional<QByteArrayList> extensions = x11OpenGLExtensions(qgetenv("DISPLAY"));
-    if (!extensions || offersGpuOpenGL(*extensions))
+    const std::optional<QByteArrayList> extensions =
+        GlxRenderer::x11OpenGLExtensions(qgetenv("DISPLAY"));
+    if (!extensions || GlxRenderer::offersGpuOpenGL(*extensions))
         return;
     // The toolkit's platform reads its variable when it starts; the programs that Pavlon starts
     // get the environment it was given (StartEnvironment).
     qputenv(openGLIntegrationVariable, "none");
-    passOn = qInstallMessageHandler(leaveOutNewsOfNoOpenGL);
+    // Without OpenGL, the toolkit and the engine each say once that they have none; that is
+    // the program's choice, not news for its user.
+    ExpectedWarnings::leaveOut({
+        QStringLiteral("QXcbIntegration: Cannot create platform OpenGL context, neither GLX nor "
+                       "EGL are enabled"),
+        QStringLiteral("No suitable graphics backend found"),
+    });
 }
 
-DrawingPath EngineSetup::drawingPath()
+DrawingPath EngineChoices::drawingPath()
 {
     if (!m_drawingPath) {
-        m_drawingPath = chooseDrawingPath(userChoseGraphicsBackend(),
-                                          QGuiApplication::platformName(), displayRenderer());
+        m_drawingPath =
+            chooseDrawingPath(userChoseGraphicsBackend(), QGuiApplication::platformName(),
+                              GlxRenderer::displayRenderer());
     }
     return *m_drawingPath;
 }
 
-bool EngineSetup::webViewDrawsWithOpenGL()
+bool EngineChoices::webViewDrawsWithOpenGL()
 {
     switch (drawingPath()) {
     case DrawingPath::OpenGL:
@@ -242,8 +177,15 @@ bool EngineSetup::webViewDrawsWithOpenGL()
     return !userChoseSoftwareBackend();
 }
 
-QByteArrayList EngineSetup::argumentsWithSwitches(const QByteArrayList &arguments,
-                                                  const QByteArrayList &switches)
+EngineStartParameters EngineChoices::startParameters()
+{
+    return {m_switchList.data(), drawingPath() == DrawingPath::Software,
+            m_scratchFolder.isEmpty() ? nullptr : m_scratchFolder.constData(),
+            StartEnvironment::variables()};
+}
+
+QByteArrayList EngineChoices::argumentsWithSwitches(const QByteArrayList &arguments,
+                                                    const QByteArrayList &switches)
 {
     qsizetype marker = -1;
     for (qsizetype i = 0; i < arguments.size() && marker < 0; ++i) {
@@ -264,7 +206,7 @@ QByteArrayList EngineSetup::argumentsWithSwitches(const QByteArrayList &argument
     return arguments.mid(0, marker + 1) + added + given;
 }
 
-QByteArray EngineSetup::flagsWithSwitches(const QByteArray &flags, const QByteArrayList &switches)
+QByteArray EngineChoices::flagsWithSwitches(const QByteArray &flags, const QByteArrayList &switches)
 {
     const QByteArrayList given = flags.simplified().split(' ');
     QByteArrayList added;
@@ -275,16 +217,16 @@ QByteArray EngineSetup::flagsWithSwitches(const QByteArray &flags, const QByteAr
     return (added.join(' ') + ' ' + flags).trimmed();
 }
 
-bool EngineSetup::prefersX11(const QByteArrayList &arguments, const QByteArray &platformVariable,
-                             const QByteArray &x11Display)
+bool EngineChoices::prefersX11(const QByteArrayList &arguments, const QByteArray &platformVariable,
+                               const QByteArray &x11Display)
 {
     if (x11Display.isEmpty() || !platformVariable.isEmpty())
         return false;
     return !arguments.contains("-platform") && !arguments.contains("--platform");
 }
 
-DrawingPath EngineSetup::chooseDrawingPath(bool userChoseBackend, const QString &platform,
-                                           OpenGLRenderer renderer)
+DrawingPath EngineChoices::chooseDrawingPath(bool userChoseBackend, const QString &platform,
+                                             OpenGLRenderer renderer)
 {
     if (userChoseBackend)
         return DrawingPath::AsTheUserChose;
@@ -296,17 +238,4 @@ DrawingPath EngineSetup::chooseDrawingPath(bool userChoseBackend, const QString 
         renderer == OpenGLRenderer::SoftwareRasteriser)
         return DrawingPath::Software;
     return DrawingPath::OpenGL;
-}
-
-bool EngineSetup::offersGpuOpenGL(const QByteArrayList &x11Extensions)
-{
-    // Mesa draws on a GPU through DRI3 or DRI2, NVIDIA's driver through a GLX of its own;
-    // without any of them every OpenGL context on that display is Mesa's software rasteriser.
-    if (!x11Extensions.contains("GLX"))
-        return false;
-    for (const char *gpu : {"DRI3", "DRI2", "NV-GLX"}) {
-        if (x11Extensions.contains(gpu))
-            return true;
-    }
-    return false;
 }

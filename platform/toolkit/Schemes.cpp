@@ -7,6 +7,7 @@ namespace Schemes {
 
 namespace {
 
+// A scheme's name, and what the program does with it (Property).
 struct Scheme
 {
     const char *name;

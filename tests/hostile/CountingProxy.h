@@ -16,7 +16,7 @@ public:
 
     // Sends the web engine's every connection that is not loopback here, by the engine's
     // variable for a user's own switches. Must run before the engine starts, which
-    // EngineSetup::completeWithApplication does.
+    // EngineStart::start does.
     void routeEngineHere() const;
 
     int connections() const { return m_connections; }

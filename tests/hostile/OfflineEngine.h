@@ -1,7 +1,8 @@
 #pragma once
 
 #include "CountingProxy.h"
-#include "EngineSetup.h"
+#include "EngineChoices.h"
+#include "EngineStart.h"
 
 #include <QApplication>
 #include <QTest>
@@ -11,13 +12,13 @@
 // suite is given to look at.
 template <typename Suite> int runWithEngineOffline(int argc, char *argv[])
 {
-    EngineSetup engine(argc, argv);
+    EngineChoices engine(argc, argv);
     QApplication app(engine.argc(), engine.argv());
     // The proxy's port is known only once it listens, after the application object: it
     // reaches the engine the way a user's own engine switches do, in its variable.
     CountingProxy proxy;
     proxy.routeEngineHere();
-    engine.completeWithApplication();
+    EngineStart::start(engine.startParameters());
     Suite suite(&proxy);
     return QTest::qExec(&suite, argc, argv);
 }

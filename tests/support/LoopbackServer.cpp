@@ -148,7 +148,7 @@ void LoopbackServer::send(QTcpSocket *socket, const Response &response)
 {
     QByteArray head = "HTTP/1.1 " + response.status + "\r\nContent-Type: " + response.contentType +
                       "\r\nContent-Length: " + QByteArray::number(response.body.size()) +
-                      "\r\nCache-Control: no-store\r\nConnection: close\r\n";
+                      "\r\nCache-Control: " + response.cacheControl + "\r\nConnection: close\r\n";
     for (const auto &header : response.headers)
         head += header.first + ": " + header.second + "\r\n";
     socket->write(head + "\r\n");

@@ -32,6 +32,9 @@ public:
         QByteArray body;
         QByteArray status = "200 OK";
         QByteArray contentType = "text/html; charset=utf-8";
+        // How long the client may keep the body; by default it keeps nothing, so that each
+        // request reaches the server.
+        QByteArray cacheControl = "no-store";
         QList<QPair<QByteArray, QByteArray>> headers;
         int delayMs = 0;
         // Sent in pieces of this many bytes, one every pieceDelayMs; 0 sends it at once.

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "EngineSetup.h"
+#include "EngineChoices.h"
+#include "EngineStart.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -18,9 +19,9 @@ int runWithRealEngine(int argc, char *argv[], const QByteArray &proxy = "127.0.0
     char engineArguments[] = "--webEngineArgs";
     QByteArray proxySwitch = "--proxy-server=" + proxy;
     arguments.insert(arguments.end(), {engineArguments, proxySwitch.data()});
-    EngineSetup engine(int(arguments.size()), arguments.data());
+    EngineChoices engine(int(arguments.size()), arguments.data());
     QApplication app(engine.argc(), engine.argv());
-    engine.completeWithApplication();
+    EngineStart::start(engine.startParameters());
     Suite suite;
     return QTest::qExec(&suite, argc, argv);
 }

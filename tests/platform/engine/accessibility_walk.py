@@ -15,32 +15,13 @@ import time
 
 import pyatspi
 
+from atspi import application, check, finish, showing, wait_for, window
+
 # Roles of the controls that a screen reader announces by name; containers such as fillers,
 # the menu bar, a popup menu or the page are announced by what they hold.
 NAMED_ROLES = {"push button", "label", "text", "menu item", "image", "combo box", "dialog", "frame"}
 # The captions, the title, the release and the contact, as the build gives them.
 CAPTION, ABOUT, TITLE, RELEASE, CONTACT = sys.argv[1:6]
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-        print("FAIL: " + message, file=sys.stderr)
-
-
-def wait_for(what, find, seconds=20):
-    end = time.time() + seconds
-    while time.time() < end:
-        found = find()
-        if found is not None:
-            return found
-        time.sleep(0.2)
-    sys.exit("FAIL: no " + what)
-
-
-def showing(node):
-    return node.getState().contains(pyatspi.STATE_SHOWING)
 
 
 def controls(node, path=()):
@@ -54,20 +35,6 @@ def controls(node, path=()):
         if child.getRoleName() != "document web":
             found += controls(child, path + (child.getRoleName(),))
     return found
-
-
-def application():
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name == "Pavlon":
-            return app
-    return None
-
-
-def window(app, role, name):
-    for child in app:
-        if child is not None and child.getRoleName() == role and child.name == name and showing(child):
-            return child
-    return None
 
 
 def one(found, role, name):
@@ -164,4 +131,4 @@ if ok:
     wait_for("end of the About dialog after OK was pressed",
              lambda: True if window(app, "dialog", ABOUT) is None else None, 10)
 
-sys.exit(1 if failures else 0)
+finish()

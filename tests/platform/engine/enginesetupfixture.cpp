@@ -1,7 +1,7 @@
 // Makes the application object as the program does, from the engine's set-up, and prints the
 // arguments it got, one a line: what the engine will read as its switches.
 
-#include "EngineSetup.h"
+#include "EngineChoices.h"
 
 #include <QCoreApplication>
 
@@ -9,7 +9,7 @@
 
 int main(int argc, char *argv[])
 {
-    EngineSetup engine(argc, argv);
+    EngineChoices engine(argc, argv);
     QCoreApplication app(engine.argc(), engine.argv());
     for (const QString &argument : QCoreApplication::arguments())
         std::printf("%s\n", qPrintable(argument));

@@ -1,4 +1,5 @@
-#include "EngineSetup.h"
+#include "EngineChoices.h"
+#include "StartEnvironment.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -15,6 +16,11 @@ class EngineSetupTest : public QObject
 {
     Q_OBJECT
 
+public:
+    explicit EngineSetupTest(EngineChoices &engine)
+        : m_engine(engine)
+    {}
+
 private slots:
     void argumentsWithSwitches_data();
     void argumentsWithSwitches();
@@ -27,8 +33,12 @@ private slots:
     void offersGpuOpenGL_data();
     void offersGpuOpenGL();
     void applicationGetsTheEngineSwitches();
+    void startStepGetsTheChoices();
     void sandboxOffOnlyForRoot_data();
     void sandboxOffOnlyForRoot();
+
+private:
+    EngineChoices &m_engine;
 };
 
 namespace {
@@ -76,7 +86,7 @@ void EngineSetupTest::argumentsWithSwitches()
     QFETCH(QByteArrayList, arguments);
     QFETCH(QByteArrayList, switches);
     QFETCH(QByteArrayList, result);
-    QCOMPARE(EngineSetup::argumentsWithSwitches(arguments, switches), result);
+    QCOMPARE(EngineChoices::argumentsWithSwitches(arguments, switches), result);
 }
 
 void EngineSetupTest::flagsWithSwitches_data()
@@ -104,7 +114,7 @@ void EngineSetupTest::flagsWithSwitches()
     QFETCH(QByteArray, flags);
     QFETCH(QByteArrayList, switches);
     QFETCH(QByteArray, result);
-    QCOMPARE(EngineSetup::flagsWithSwitches(flags, switches), result);
+    QCOMPARE(EngineChoices::flagsWithSwitches(flags, switches), result);
 }
 
 void EngineSetupTest::prefersX11_data()
@@ -131,7 +141,7 @@ void EngineSetupTest::prefersX11()
     QFETCH(QByteArray, platformVariable);
     QFETCH(QByteArray, display);
     QFETCH(bool, x11);
-    QCOMPARE(EngineSetup::prefersX11(arguments, platformVariable, display), x11);
+    QCOMPARE(EngineChoices::prefersX11(arguments, platformVariable, display), x11);
 }
 
 void EngineSetupTest::chooseDrawingPath_data()
@@ -165,7 +175,7 @@ void EngineSetupTest::chooseDrawingPath()
     QFETCH(QString, platform);
     QFETCH(OpenGLRenderer, renderer);
     QFETCH(DrawingPath, path);
-    QCOMPARE(EngineSetup::chooseDrawingPath(userChose, platform, renderer), path);
+    QCOMPARE(EngineChoices::chooseDrawingPath(userChose, platform, renderer), path);
 }
 
 void EngineSetupTest::offersGpuOpenGL_data()
@@ -185,7 +195,7 @@ void EngineSetupTest::offersGpuOpenGL()
 {
     QFETCH(QByteArrayList, extensions);
     QFETCH(bool, gpu);
-    QCOMPARE(EngineSetup::offersGpuOpenGL(extensions), gpu);
+    QCOMPARE(GlxRenderer::offersGpuOpenGL(extensions), gpu);
 }
 
 void EngineSetupTest::applicationGetsTheEngineSwitches()
@@ -196,6 +206,24 @@ void EngineSetupTest::applicationGetsTheEngineSwitches()
     const qsizetype marker = arguments.indexOf(QStringLiteral("--webEngineArgs"));
     QVERIFY(marker == -1 || arguments.mid(marker + 1) == QStringList{"--no-sandbox"});
     QVERIFY(arguments.first().endsWith(QStringLiteral("tst_enginesetup")));
+}
+
+void EngineSetupTest::startStepGetsTheChoices()
+{
+    // What crosses the engine module's C entry, as plain data: the switches that the
+    // application's arguments carry, the drawing path, the scratch folder while it lives, and
+    // the environment that the program captured.
+    const EngineStartParameters parameters = m_engine.startParameters();
+    QStringList switches;
+    for (const char *const *engineSwitch = parameters.switches; *engineSwitch; ++engineSwitch)
+        switches << QString::fromLocal8Bit(*engineSwitch);
+    const QStringList arguments = QCoreApplication::arguments();
+    const qsizetype marker = arguments.indexOf(QStringLiteral("--webEngineArgs"));
+    QCOMPARE(switches, marker == -1 ? QStringList() : arguments.mid(marker + 1));
+    QCOMPARE(parameters.drawInSoftware, m_engine.drawingPath() == DrawingPath::Software);
+    QVERIFY(parameters.scratchFolder);
+    QVERIFY(QFileInfo(QFile::decodeName(parameters.scratchFolder)).isDir());
+    QCOMPARE(parameters.startEnvironment, StartEnvironment::variables());
 }
 
 void EngineSetupTest::sandboxOffOnlyForRoot_data()
@@ -244,9 +272,9 @@ void EngineSetupTest::sandboxOffOnlyForRoot()
 
 int main(int argc, char *argv[])
 {
-    EngineSetup engine(argc, argv);
+    EngineChoices engine(argc, argv);
     QApplication app(engine.argc(), engine.argv());
-    EngineSetupTest test;
+    EngineSetupTest test(engine);
     return QTest::qExec(&test, argc, argv);
 }
 

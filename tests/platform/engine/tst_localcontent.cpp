@@ -1,4 +1,4 @@
-#include "EngineSetup.h"
+#include "EngineChoices.h"
 #include "EngineWebView.h"
 #include "LoopbackServer.h"
 #include "RealEngine.h"

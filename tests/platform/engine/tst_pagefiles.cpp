@@ -1,3 +1,4 @@
+#include "DownloadManager.h"
 #include "EnginePages.h"
 #include "EngineWebView.h"
 #include "LoopbackServer.h"
@@ -9,9 +10,12 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPdfDocument>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QProcess>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QWebEngineView>
 #include <QtTest>
@@ -22,7 +26,8 @@ using EnginePages::buttonPage;
 
 namespace {
 
-// A PDF of two pages, each with a line of text that pdftotext reads back.
+// A PDF of two pages, each with a line of text that pdftotext reads back; a black band across
+// the second tells its picture from the first's.
 QByteArray twoPagePdf()
 {
     QByteArray pdf;
@@ -35,8 +40,33 @@ QByteArray twoPagePdf()
     painter.drawText(QPointF(500, 1000), QStringLiteral("First page of the sample"));
     writer.newPage();
     painter.drawText(QPointF(500, 1000), QStringLiteral("Second page of the sample"));
+    painter.fillRect(QRectF(0, writer.height() / 3.0, writer.width(), writer.height() / 3.0),
+                     Qt::black);
     painter.end();
     return pdf;
+}
+
+// The pages of a PDF file, each as the share of its picture that is dark; empty when it is no
+// PDF.
+QList<qreal> pdfInk(const QString &path)
+{
+    QPdfDocument document;
+    document.load(path);
+    QList<qreal> ink;
+    for (int page = 0; page < document.pageCount(); ++page) {
+        const QImage picture = document.render(page, (document.pagePointSize(page) / 4).toSize());
+        // On white paper: the picture leaves out what the page does not draw.
+        QImage paper(picture.size(), QImage::Format_Grayscale8);
+        paper.fill(Qt::white);
+        QPainter(&paper).drawImage(0, 0, picture);
+        qsizetype dark = 0;
+        for (int y = 0; y < paper.height(); ++y) {
+            const uchar *line = paper.constScanLine(y);
+            dark += std::count_if(line, line + paper.width(), [](uchar grey) { return grey < 96; });
+        }
+        ink.append(qreal(dark) / (paper.width() * paper.height()));
+    }
+    return ink;
 }
 
 // The text of a PDF file, as poppler reads it.
@@ -88,12 +118,25 @@ private slots:
     void pdfShowsInTheView_data();
     void pdfShowsInTheView();
     void pdfAttachmentIsSaved();
+    void printsThePdfDocument_data();
+    void printsThePdfDocument();
+    void printsChosenPagesOfThePdf();
+    void pdfThatCannotBeReadAgainIsNotPrinted();
+    void savesThePdfDocument_data();
+    void savesThePdfDocument();
 
 private:
     void openAndWait(const QString &address, const QString &title);
     QWebEngineView *engineView() const { return EnginePages::view(window.get()); }
-    // Answers the next print dialog: into a PDF file at path, or cancelled when it is empty.
-    void printTo(const QString &path);
+    // Answers the next print dialog: into a PDF file at path, or cancelled when it is empty;
+    // the pages from fromPage to toPage (counted from 1) when fromPage is given.
+    void printTo(const QString &path, int fromPage = 0, int toPage = 0);
+    // Shows the fixture PDF in the viewer: from a file in the test's folder, or from the
+    // loopback server at this path, with this Cache-Control.
+    void showPdf(bool fromDisk, const QByteArray &path = "/two-pages.pdf",
+                 const QByteArray &cacheControl = "no-store");
+    // The files in the test's folder.
+    QStringList written() const;
 
     LoopbackServer server;
     NextDialog answers;
@@ -134,9 +177,14 @@ void PageFilesTest::openAndWait(const QString &address, const QString &title)
     QVERIFY(EnginePages::openAndWait(window.get(), address, title));
 }
 
-void PageFilesTest::printTo(const QString &path)
+QStringList PageFilesTest::written() const
 {
-    answers.answerNext([this, path](QWidget *dialog) {
+    return QDir(folder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+void PageFilesTest::printTo(const QString &path, int fromPage, int toPage)
+{
+    answers.answerNext([this, path, fromPage, toPage](QWidget *dialog) {
         auto *print = qobject_cast<QPrintDialog *>(dialog);
         QVERIFY(print);
         QCOMPARE(print->parentWidget(), window.get());
@@ -153,8 +201,39 @@ void PageFilesTest::printTo(const QString &path)
         auto *fileName = print->findChild<QLineEdit *>("filename");
         QVERIFY(fileName);
         fileName->setText(path);
+        if (fromPage > 0) {
+            auto *range = print->findChild<QRadioButton *>("printRange");
+            auto *from = print->findChild<QSpinBox *>("from");
+            auto *to = print->findChild<QSpinBox *>("to");
+            QVERIFY(range && from && to);
+            range->setChecked(true);
+            from->setValue(fromPage);
+            to->setValue(toPage);
+        }
         print->accept();
     });
+}
+
+void PageFilesTest::showPdf(bool fromDisk, const QByteArray &path, const QByteArray &cacheControl)
+{
+    LoopbackServer::Response document;
+    document.body = pdf;
+    document.contentType = "application/pdf";
+    document.cacheControl = cacheControl;
+    server.addResponse(path, document);
+    QString address = server.url(path);
+    if (fromDisk) {
+        // In a folder of its own, so that the test's folder holds only what is written.
+        QDir(folder->path()).mkdir(QStringLiteral("shown"));
+        QFile file(folder->filePath(QStringLiteral("shown/two-pages.pdf")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(pdf);
+        file.close();
+        address = QUrl::fromLocalFile(file.fileName()).toString();
+    }
+    EnginePages::type(window.get(), address);
+    QTRY_COMPARE_WITH_TIMEOUT(engineView()->url(), QUrl(address), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(pdfViewerPixels(engineView()) > 1000, 20000);
 }
 
 void PageFilesTest::printsToTheChosenPdf_data()
@@ -332,6 +411,126 @@ void PageFilesTest::pdfAttachmentIsSaved()
     QTRY_COMPARE_WITH_TIMEOUT(answers.unanswered(), 0, 15000);
     QTRY_VERIFY_WITH_TIMEOUT(pdfText(target).contains(QLatin1String("Second page of the sample")),
                              15000);
+}
+
+void PageFilesTest::printsThePdfDocument_data()
+{
+    QTest::addColumn<bool>("fromDisk");
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("from the web, Ctrl+P") << false << true;
+    QTest::newRow("from the disk, Ctrl+P") << true << true;
+    QTest::newRow("from the web, the page's print()") << false << false;
+}
+
+void PageFilesTest::printsThePdfDocument()
+{
+    QFETCH(bool, fromDisk);
+    QFETCH(bool, byKey);
+    showPdf(fromDisk);
+    const QString target = folder->filePath(QStringLiteral("printed.pdf"));
+    printTo(target);
+    if (byKey) {
+        engineView()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+    } else {
+        engineView()->page()->runJavaScript(QStringLiteral("print()"));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(answers.unanswered(), 0, 15000);
+    // The document's pages and text, not the viewer's toolbar and page counter: the document
+    // itself.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(target).size() > 0, 15000);
+    const QString text = pdfText(target);
+    QVERIFY2(text.contains(QLatin1String("First page of the sample")) &&
+                 text.contains(QLatin1String("Second page of the sample")),
+             qPrintable(text));
+    QFile printed(target);
+    QVERIFY(printed.open(QIODevice::ReadOnly));
+    QCOMPARE(printed.readAll(), pdf);
+    QCOMPARE(written(),
+             (fromDisk ? QStringList{QStringLiteral("printed.pdf"), QStringLiteral("shown")}
+                       : QStringList{QStringLiteral("printed.pdf")}));
+    // The print dialog alone: no failure was told.
+    QCOMPARE(answers.dismissed().size(), 1);
+}
+
+void PageFilesTest::printsChosenPagesOfThePdf()
+{
+    // A range of pages is drawn page by page, as a printer gets them.
+    showPdf(false);
+    const QString target = folder->filePath(QStringLiteral("second.pdf"));
+    printTo(target, 2, 2);
+    engineView()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(answers.unanswered(), 0, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(pdfInk(target).size(), 1, 30000);
+    // The second page, with its band: a third of the page, where the first has only a line.
+    const QList<qreal> ink = pdfInk(target);
+    QVERIFY2(ink.constFirst() > 0.2 && ink.constFirst() < 0.5,
+             qPrintable(QString::number(ink.constFirst())));
+    QCOMPARE(written(), QStringList{QStringLiteral("second.pdf")});
+    QCOMPARE(answers.dismissed().size(), 1);
+}
+
+void PageFilesTest::pdfThatCannotBeReadAgainIsNotPrinted()
+{
+    // A document that the engine did not keep, and that the server no longer has.
+    showPdf(false);
+    LoopbackServer::Response gone;
+    gone.status = "404 Not Found";
+    server.addResponse("/two-pages.pdf", gone);
+    printTo(folder->filePath(QStringLiteral("lost.pdf")));
+    engineView()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+    // The print dialog, then the message that says why.
+    QTRY_COMPARE_WITH_TIMEOUT(answers.dismissed().size(), 2, 15000);
+    const QString told = answers.dismissed().constLast();
+    QVERIFY2(told.contains(QLatin1String("could not be printed")) &&
+                 told.contains(QLatin1String("404")),
+             qPrintable(told));
+    QVERIFY(written().isEmpty());
+}
+
+void PageFilesTest::savesThePdfDocument_data()
+{
+    QTest::addColumn<bool>("fromDisk");
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QString>("proposed");
+    QTest::newRow("from the web") << false << QByteArray("/two-pages.pdf") << "two-pages.pdf";
+    QTest::newRow("from the web, an address without .pdf")
+        << false << QByteArray("/report") << "report.pdf";
+    QTest::newRow("from the disk") << true << QByteArray() << "two-pages.pdf";
+}
+
+void PageFilesTest::savesThePdfDocument()
+{
+    QFETCH(bool, fromDisk);
+    QFETCH(QByteArray, path);
+    QFETCH(QString, proposed);
+    // A response that the engine may keep: the bytes come from its cache.
+    showPdf(fromDisk, path, "max-age=3600");
+    const int requests = server.requests(path);
+    const QString target = folder->filePath(QStringLiteral("kept.pdf"));
+    auto offered = std::make_shared<QString>();
+    answers.answerNext([this, target, offered](QWidget *dialog) {
+        auto *save = qobject_cast<QFileDialog *>(dialog);
+        QVERIFY(save);
+        QCOMPARE(save->parentWidget(), window.get());
+        QCOMPARE(save->acceptMode(), QFileDialog::AcceptSave);
+        *offered = save->selectedFiles().value(0);
+        save->findChild<QLineEdit *>("fileNameEdit")->setText(target);
+        static_cast<QDialog *>(save)->accept();
+    });
+    // As the context menu's "Save page" does.
+    engineView()->triggerPageAction(QWebEnginePage::SavePage);
+    QTRY_COMPARE_WITH_TIMEOUT(answers.unanswered(), 0, 15000);
+    // The document under its own name, not the viewer's page as HTML.
+    QCOMPARE(*offered, DownloadManager::proposedFilePath(proposed));
+    QTRY_COMPARE_WITH_TIMEOUT(written().filter(QStringLiteral("kept")),
+                              QStringList{QStringLiteral("kept.pdf")}, 15000);
+    QFile saved(target);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), pdf);
+    QCOMPARE(server.requests(path), requests);
 }
 
 int main(int argc, char *argv[])

@@ -36,6 +36,7 @@ private slots:
     void windowsAPageOpensByItselfAreRefused();
     void oneClickOpensOneWindow();
     void openerWritesIntoItAndHearsBack();
+    void openerLoadsWhatItOpened();
     void scriptsCloseWhatTheyOpened_data();
     void scriptsCloseWhatTheyOpened();
     void requestedSizeIsKeptWithinTheScreen_data();
@@ -196,7 +197,7 @@ void PageWindowsTest::oneClickOpensOneWindow()
 void PageWindowsTest::openerWritesIntoItAndHearsBack()
 {
     // What a sign-in popup or a slide deck's notes do: the opener writes the window's page,
-    // and that page talks back through window.opener; later the opener may load it.
+    // and that page talks back through window.opener; the opener may reach into it and load it.
     server->addPage(
         "/writer",
         buttonPage("Writer",
@@ -215,23 +216,39 @@ void PageWindowsTest::openerWritesIntoItAndHearsBack()
     auto *view = EnginePages::view(written);
     QCOMPARE(EnginePages::evaluate(view, QStringLiteral("document.querySelector('p').textContent")),
              QVariant(QStringLiteral("by the opener")));
+    QCOMPARE(view->size(), QSize(300, 200));
+    QCOMPARE(EnginePages::evaluate(
+                 engineView(), QStringLiteral("written.document.querySelector('p').textContent")),
+             QVariant(QStringLiteral("by the opener")));
 
-    // Until its page is loaded from an address, the window keeps its size: the engine cannot
-    // take another (PageWindow::holdSizeUntilLoaded).
-    QVERIFY(!written->mayResize());
-    QCOMPARE(written->minimumSize(), written->maximumSize());
+    // The window takes other sizes, full screen among them.
+    written->resize(written->size() + QSize(40, 30));
+    QTRY_COMPARE(view->size(), QSize(340, 230));
+    QVERIFY(EnginePages::waitUntilDrawn(view));
     view->setFocus();
     QTest::keyClick(view->focusProxy(), Qt::Key_F11);
-    QTest::qWait(300);
-    QVERIFY(!written->findChild<QWidget *>("fullScreenWindow"));
-    QCOMPARE(view->window(), written.data());
+    QTRY_VERIFY(written->findChild<QWidget *>("fullScreenWindow"));
+    QTest::keyClick(view->focusProxy(), Qt::Key_F11);
+    QTRY_COMPARE(view->window(), written.data());
 
     EnginePages::evaluate(engineView(), QStringLiteral("written.location = '/opened'"));
     QTRY_COMPARE_WITH_TIMEOUT(written->windowTitle(), QStringLiteral("Opened"), 15000);
-    QTRY_VERIFY(written->mayResize());
-    written->resize(written->size() + QSize(40, 30));
-    QTRY_COMPARE(view->size(), written->size());
     QVERIFY(EnginePages::waitUntilDrawn(view));
+}
+
+void PageWindowsTest::openerLoadsWhatItOpened()
+{
+    // A notebook's New: an empty window at once, its address a moment later.
+    server->addPage("/opener", buttonPage("Opener", "const w = window.open('');"
+                                                    "setTimeout(() => w.location = '/opened', 0)"));
+    openAndWait("/opener", "Opener");
+    EnginePages::click(engineView());
+    PageWindow *opened = openedWindow(QStringLiteral("Opened"));
+    QVERIFY(opened);
+    QTest::qWait(1000);
+    QCOMPARE(opened->windowTitle(), QStringLiteral("Opened"));
+    QCOMPARE(QUrl(EnginePages::view(opened)->url()).path(), QStringLiteral("/opened"));
+    QCOMPARE(server->requests("/opened"), 1);
 }
 
 void PageWindowsTest::scriptsCloseWhatTheyOpened_data()

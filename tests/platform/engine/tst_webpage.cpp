@@ -1,7 +1,7 @@
 #include "DownloadManager.h"
+#include "EngineChoices.h"
 #include "EnginePage.h"
 #include "EnginePages.h"
-#include "EngineSetup.h"
 #include "EngineWebView.h"
 #include "LoopbackServer.h"
 #include "NextDialog.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "EngineStartParameters.h"
+#include "GlxRenderer.h"
+
 #include <QByteArrayList>
 #include <QString>
 #include <QTemporaryDir>
@@ -13,40 +16,35 @@
 // follows the toolkit's scene graph.
 enum class DrawingPath { OpenGL, Software, AsTheUserChose };
 
-// What the display's OpenGL driver says of itself, without a context: Mesa answers whether a
-// GPU draws or its software rasteriser (llvmpipe, softpipe, swrast) does; a driver that does
-// not say (one of a GPU maker's own) counts as a GPU's.
-enum class OpenGLRenderer { NoOpenGL, Accelerated, SoftwareRasteriser, Unknown };
-
-// The one place where the program sets up the web engine and how it draws, in steps around
-// the application object, so that the program and the benchmark's baseline run the same
-// engine:
+// What the program chooses for the web engine: the arguments that the application object is
+// made with, the engine's switches among them, the drawing path, and the scratch folder. The
+// one place where the program (and the benchmark's baseline) decides it, so that both run the
+// same engine, in steps around the application object:
 //
-//     EngineSetup engine(argc, argv);          // what must be known before the toolkit starts
+//     EngineChoices engine(argc, argv);               // before the toolkit starts
 //     Application app(engine.argc(), engine.argv());
-//     engine.drawingPath();                    // with the display; before the first window
-//     engine.completeWithApplication();        // starts the engine; before any web view
+//     engine.drawingPath();                           // with the display; before the first window
+//     EngineStart::start(engine.startParameters());   // starts the engine; before any web view
 //
-// The first two steps need nothing of the engine (EngineChoices.cpp), so that the program can
-// put its window on the screen before it loads the engine's libraries; the last one starts
-// the engine (EngineSetup.cpp), and the program runs it from the engine's module.
+// Nothing here needs the engine, so that the program can put its window on the screen before
+// it loads the engine's libraries. The last step is the engine layer's (EngineStart), and the
+// program takes it in the engine's module, which gets the plain EngineStartParameters.
 //
 // The engine's switches go into the program's own arguments (after --webEngineArgs, where the
 // engine reads them), not into its environment, so that programs it starts get the
 // environment it was given. A user's own settings win, switch by switch: a switch of theirs
 // on the command line or in QTWEBENGINE_CHROMIUM_FLAGS, their choice of the toolkit's
 // platform, graphics backend or OpenGL integration.
-class QWebEngineSettings;
-
-class EngineSetup
+class EngineChoices
 {
 public:
-    EngineSetup(int argc, char **argv);
+    EngineChoices(int argc, char **argv);
     // After the application object, with which the engine has shut down: ends what is left of
     // the engine's helper processes.
-    ~EngineSetup();
-    EngineSetup(const EngineSetup &) = delete;
-    EngineSetup &operator=(const EngineSetup &) = delete;
+    ~EngineChoices();
+    // Never copied: the application object keeps its argc and argv, and the folder is one.
+    EngineChoices(const EngineChoices &) = delete;
+    EngineChoices &operator=(const EngineChoices &) = delete;
 
     // The arguments to construct the application object with; they live as long as this.
     int &argc() { return m_argc; }
@@ -57,9 +55,9 @@ public:
     // Whether the web view will draw with OpenGL, so that its window must be made for it.
     bool webViewDrawsWithOpenGL();
 
-    // Applies the drawing path and gives the default profile its scratch storage, which
-    // starts the engine: everything that sets the engine up must be done by then.
-    void completeWithApplication();
+    // What the engine's start step is given; it needs the application object, and its
+    // pointers live as long as this.
+    EngineStartParameters startParameters();
 
     // The rules on their own, as the steps apply them.
     static QByteArrayList argumentsWithSwitches(const QByteArrayList &arguments,
@@ -69,8 +67,6 @@ public:
                            const QByteArray &x11Display);
     static DrawingPath chooseDrawingPath(bool userChoseBackend, const QString &platform,
                                          OpenGLRenderer renderer);
-    // Whether an X server with these extensions can give a program a GPU's OpenGL.
-    static bool offersGpuOpenGL(const QByteArrayList &x11Extensions);
 
 private:
     // Before the application object.
@@ -80,16 +76,10 @@ private:
     void makeArguments(int argc, char **argv);
     void addArgument(const QByteArray &argument);
     void leaveOpenGLOutWithoutAGpu();
-    // With it, before the engine starts.
-    void keepSwitchesBesideTheUsers();
-    void applyDrawingPath();
-    void keepDialogStateInScratch();
-    void showPagesToAssistiveTechnology();
-    void setUpDefaultProfile();
-    static void keepLocalPagesToThemselves(QWebEngineSettings *settings);
-    static void showPdfsInTheView(QWebEngineSettings *settings);
 
     QByteArrayList m_switches;
+    // m_switches as the start step gets them.
+    std::vector<const char *> m_switchList;
     std::vector<QByteArray> m_arguments;
     std::vector<char *> m_argv;
     int m_argc = 0;
@@ -100,4 +90,5 @@ private:
     // both and goes with the program. It outlives the engine, which ends with the
     // application object.
     QTemporaryDir m_scratch;
+    QByteArray m_scratchFolder;
 };

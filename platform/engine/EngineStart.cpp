@@ -1,7 +1,10 @@
-// The step of EngineSetup that starts the engine; the others are in EngineChoices.cpp.
+#include "EngineStart.h"
 
-#include "EngineSetup.h"
+#include "EngineChoices.h"
+#include "EngineStartParameters.h"
+#include "StartEnvironment.h"
 
+#include <QFile>
 #include <QLoggingCategory>
 #include <QQuickWindow>
 #include <QSettings>
@@ -9,46 +12,41 @@
 #include <QWebEngineSettings>
 
 namespace {
+
 const char engineFlagsVariable[] = "QTWEBENGINE_CHROMIUM_FLAGS";
-} // namespace
 
-void EngineSetup::completeWithApplication()
-{
-    keepSwitchesBesideTheUsers();
-    applyDrawingPath();
-    keepDialogStateInScratch();
-    showPagesToAssistiveTechnology();
-    // Last: asking for the default profile starts the engine.
-    setUpDefaultProfile();
-}
-
-void EngineSetup::keepSwitchesBesideTheUsers()
+void keepSwitchesBesideTheUsers(const char *const *switches)
 {
     // The engine reads its switches when it starts, and takes none from the arguments when
     // the user (or a test) has given them in its variable.
-    if (qEnvironmentVariableIsSet(engineFlagsVariable))
-        qputenv(engineFlagsVariable, flagsWithSwitches(qgetenv(engineFlagsVariable), m_switches));
+    if (!qEnvironmentVariableIsSet(engineFlagsVariable))
+        return;
+    QByteArrayList own;
+    for (const char *const *engineSwitch = switches; *engineSwitch; ++engineSwitch)
+        own << QByteArray(*engineSwitch);
+    qputenv(engineFlagsVariable,
+            EngineChoices::flagsWithSwitches(qgetenv(engineFlagsVariable), own));
 }
 
-void EngineSetup::applyDrawingPath()
+void applyDrawingPath(bool drawInSoftware)
 {
     // The engine follows the scene graph: drawn in software, it does without the GPU too.
-    if (drawingPath() == DrawingPath::Software)
+    if (drawInSoftware)
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
-void EngineSetup::keepDialogStateInScratch()
+void keepDialogStateInScratch(const QString &scratch)
 {
     // The file dialogs that pages and downloads open keep their last folder, history and
     // view in the user's settings folder when they close: the program stores nothing.
-    if (!m_scratch.isValid())
+    if (scratch.isEmpty())
         return;
-    const QString settings = m_scratch.filePath(QStringLiteral("settings"));
+    const QString settings = scratch + QStringLiteral("/settings");
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings);
 }
 
-void EngineSetup::showPagesToAssistiveTechnology()
+void showPagesToAssistiveTechnology()
 {
     // On Linux the engine tells screen readers nothing of a page's contents unless this
     // variable is set when it starts; set, it builds the page's accessibility tree only while
@@ -60,18 +58,7 @@ void EngineSetup::showPagesToAssistiveTechnology()
         qputenv(variable, "1");
 }
 
-void EngineSetup::setUpDefaultProfile()
-{
-    // The engine prints its start-up parameters on this category; users need not see them.
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext=false"));
-    QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
-    if (m_scratch.isValid())
-        profile->setPersistentStoragePath(m_scratch.path());
-    keepLocalPagesToThemselves(profile->settings());
-    showPdfsInTheView(profile->settings());
-}
-
-void EngineSetup::showPdfsInTheView(QWebEngineSettings *settings)
+void showPdfsInTheView(QWebEngineSettings *settings)
 {
     // A PDF shows in the engine's own viewer, which is its one plug-in; without plug-ins a PDF
     // could only be saved.
@@ -79,7 +66,7 @@ void EngineSetup::showPdfsInTheView(QWebEngineSettings *settings)
     settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
 }
 
-void EngineSetup::keepLocalPagesToThemselves(QWebEngineSettings *settings)
+void keepLocalPagesToThemselves(QWebEngineSettings *settings)
 {
     // The engine ties two things to one setting: with it off, each local file is an origin of
     // its own, but a local page then loads none of its pictures, styles or scripts either (the
@@ -92,3 +79,35 @@ void EngineSetup::keepLocalPagesToThemselves(QWebEngineSettings *settings)
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
 }
+
+void setUpDefaultProfile(const QString &scratch)
+{
+    // The engine prints its start-up parameters on this category; users need not see them.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext=false"));
+    QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
+    if (!scratch.isEmpty())
+        profile->setPersistentStoragePath(scratch);
+    keepLocalPagesToThemselves(profile->settings());
+    showPdfsInTheView(profile->settings());
+}
+
+} // namespace
+
+namespace EngineStart {
+
+void start(const EngineStartParameters &parameters)
+{
+    // The engine's module has a copy of the program's shared code of its own: it takes the
+    // environment that the program captured at its start, never the one it has changed since.
+    StartEnvironment::capture(parameters.startEnvironment);
+    const QString scratch =
+        parameters.scratchFolder ? QFile::decodeName(parameters.scratchFolder) : QString();
+    keepSwitchesBesideTheUsers(parameters.switches);
+    applyDrawingPath(parameters.drawInSoftware);
+    keepDialogStateInScratch(scratch);
+    showPagesToAssistiveTechnology();
+    // Last: asking for the default profile starts the engine.
+    setUpDefaultProfile(scratch);
+}
+
+} // namespace EngineStart
