@@ -89,6 +89,11 @@ void tst_ChildProcesses::endsOnlyChildrenOfThatProgram_data()
                                     << "helper" << false;
     QTest::newRow("a path, not a file name") << "helper"
                                              << "/bin/helper" << false;
+    // The system's list shows the name in parentheses, after the process's number.
+    QTest::newRow("parentheses and blanks in the name") << "a (helper) 2"
+                                                        << "a (helper) 2" << true;
+    QTest::newRow("the name's end in parentheses") << "a (helper) 2"
+                                                   << "helper" << false;
 }
 
 void tst_ChildProcesses::endsOnlyChildrenOfThatProgram()
