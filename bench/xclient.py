@@ -7,21 +7,21 @@ costs nothing while waiting. Each event carries the moment it was read from the 
 """
 
 import select
+import sys
 import time
 
 from Xlib import X, XK, error
 from Xlib import display as xdisplay
-from Xlib.ext import damage
+from Xlib.ext import damage, ge, xinput
 from Xlib.protocol import event as xevent
 
-KEY_PRESS = X.KeyPress
 CREATE_NOTIFY = X.CreateNotify
 DESTROY_NOTIFY = X.DestroyNotify
 UNMAP_NOTIFY = X.UnmapNotify
 MAP_NOTIFY = X.MapNotify
 PROPERTY_NOTIFY = X.PropertyNotify
+GENERIC_EVENT = ge.GenericEventCode
 
-KEY_PRESS_MASK = X.KeyPressMask
 STRUCTURE_NOTIFY_MASK = X.StructureNotifyMask
 SUBSTRUCTURE_NOTIFY_MASK = X.SubstructureNotifyMask
 PROPERTY_CHANGE_MASK = X.PropertyChangeMask
@@ -78,11 +78,14 @@ class XClient:
             self._events.append(Event(received, self._display.next_event()))
 
     def _asking(self, question):
-        """The answer to a request with a reply; None where the window has gone. Events that
+        """The answer to a request with a reply; None where the window has gone, or where a
+        property changed between the requests that read it (a value out of range). Events that
         arrived meanwhile are kept."""
         try:
             return question()
-        except (error.BadWindow, error.BadDrawable, error.BadMatch):
+        except error.XError:
+            # Whatever the error's class: python-xlib may name a core error after an
+            # extension's that shares its code.
             return None
         finally:
             self._take_events()
@@ -106,6 +109,11 @@ class XClient:
             return None
         value = prop.value
         return value.decode(errors="replace") if isinstance(value, bytes) else value
+
+    def is_mapped(self, window):
+        """Whether the window is mapped now; False when it is gone."""
+        attributes = self._asking(self._window(window).get_attributes)
+        return attributes is not None and attributes.map_state != X.IsUnmapped
 
     def property_format(self, window, name):
         """The format (8, 16 or 32) of the window's property, or None when it is unset."""
@@ -131,6 +139,38 @@ class XClient:
         self._window(window).damage_create(damage.DamageReportNonEmpty)
         self._display.flush()
         return True
+
+    def watch_input(self):
+        """Reports every press of a key or a pointer button, whichever window it goes to, as
+        an event that input_press() tells. A press goes to the window that has the focus or
+        the pointer, where its program may have taken it for a window of its own, which
+        hides it from other clients; the input extension's raw events report it to any
+        client that asks on the root window."""
+        self._asking(self._display.xinput_query_version)
+        self._window(self.root).xinput_select_events(
+            [(xinput.AllMasterDevices, xinput.RawKeyPressMask | xinput.RawButtonPressMask)])
+        self._display.flush()
+        self._input_opcode = self._display.query_extension(xinput.extname).major_opcode
+
+    def input_press(self, event):
+        """For an event of watch_input: ("key", keycode) or ("button", number); else None."""
+        if event.code != GENERIC_EVENT or event.event.extension != self._input_opcode:
+            return None
+        kind = {xinput.RawKeyPress: "key", xinput.RawButtonPress: "button"}.get(
+            event.event.evtype)
+        if kind is None:
+            return None
+        # After the generic event's first ten bytes: the device (2 bytes), the time (4),
+        # then the key or button (4), in the connection's byte order.
+        data = event.event.data
+        return kind, int.from_bytes(data[6:10], sys.byteorder)
+
+    def set_text_property(self, window, name, text):
+        """Sets the window's property to text (format 8, type UTF8_STRING), as xprop -f NAME 8u
+        -set does."""
+        self._window(window).change_property(self.atom(name), self.atom("UTF8_STRING"), 8,
+                                             text.encode())
+        self._display.flush()
 
     def keycode(self, keysym):
         """The first keycode that produces keysym, or None."""

@@ -1,11 +1,13 @@
 #include "EngineChoices.h"
 
+#include "ChildProcesses.h"
 #include "ExpectedWarnings.h"
 #include "GlxRenderer.h"
 #include "Sandbox.h"
 #include "StartEnvironment.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -66,6 +68,17 @@ EngineChoices::EngineChoices(int argc, char **argv)
     m_switchList.push_back(nullptr);
     if (m_scratch.isValid())
         m_scratchFolder = QFile::encodeName(m_scratch.path());
+}
+
+EngineChoices::~EngineChoices()
+{
+    // The engine's zygotes, the helper processes that start its pages, outlive its shutdown:
+    // they end when this process has ended, which they notice only once its memory has been
+    // torn down, and then take as long again to go. They hold nothing (the pages' processes
+    // have gone by now), so they end here and go while this process does.
+    const QString helper = qEnvironmentVariable("QTWEBENGINEPROCESS_PATH");
+    ChildProcesses::endRunning(helper.isEmpty() ? std::string("QtWebEngineProcess")
+                                                : QFileInfo(helper).fileName().toStdString());
 }
 
 void EngineChoices::applySandboxRule()

@@ -39,6 +39,9 @@ class EngineChoices
 {
 public:
     EngineChoices(int argc, char **argv);
+    // After the application object, with which the engine has shut down: ends what is left of
+    // the engine's helper processes.
+    ~EngineChoices();
     // Never copied: the application object keeps its argc and argv, and the folder is one.
     EngineChoices(const EngineChoices &) = delete;
     EngineChoices &operator=(const EngineChoices &) = delete;

@@ -86,12 +86,14 @@ start_desktop_session "$work"
 
 # The folders the program could write to, each fresh and empty.
 use_fresh_folders
-# Every entry, and every file's size and time of change.
+# Every entry, and every file's size and time of change; but the session's window manager's
+# log, which openbox writes into HOME's cache folder when it has taken the screen, at times
+# only after the first listing.
 listing() {
     {
         find "${folders[@]}" -mindepth 1 ! -type f -printf '%y %p\n'
         find "${folders[@]}" -mindepth 1 -type f -printf 'f %p %s %T@\n'
-    } | LC_ALL=C sort
+    } | { grep -v -F "$HOME/.cache/openbox/openbox.log" || true; } | LC_ALL=C sort
 }
 # The engine's certificate store, as the README names it.
 store=("d $HOME/.pki" "d $HOME/.pki/nssdb" "f $HOME/.pki/nssdb/cert9.db"
