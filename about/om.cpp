@@ -7,12 +7,12 @@
 #include "LineShape.h"
 #include "LocalFileLookup.h"
 #include "MachineRegistry.h"
+#include "ProgramIcon.h"
 #include "Release.h"
 #include "SysInfoLauncher.h"
 #include "ToolkitMessageBox.h"
 #include "Twips.h"
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -90,17 +90,6 @@ om::om(QWidget *owner, RegistryRoutines &registry, FileLookup &fileLookup,
 }
 
 om::~om() = default;
-
-QIcon om::programIcon()
-{
-    // The .ico's own picture, and renders of the same drawing at the icon theme's sizes for
-    // the desktop and for screens with more than one pixel to a point.
-    QIcon icon(QStringLiteral(":/about/pavlon.ico"));
-    const QDir renders(QStringLiteral(":/about/icons"));
-    for (const QString &name : renders.entryList({QStringLiteral("pavlon-*.png")}))
-        icon.addFile(renders.filePath(name));
-    return icon;
-}
 
 void om::createControls()
 {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QIcon>
 
 #include <array>
 #include <memory>
@@ -34,9 +33,6 @@ public:
     void StartSysInfo();
     // Reads one registry value as text; see KeyValueReader.
     bool GetKeyValue(qint32 KeyRoot, QString &KeyName, QString &SubKeyRef, QString &KeyVal);
-
-    // The picture in the dialog, which is also the program's window icon.
-    static QIcon programIcon();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

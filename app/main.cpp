@@ -1,11 +1,11 @@
 #include "Application.h"
 #include "EngineChoices.h"
 #include "EngineLoader.h"
+#include "ProgramIcon.h"
 #include "QuitSignals.h"
 #include "StartEnvironment.h"
 #include "Starter.h"
 #include "StartingWebView.h"
-#include "om.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ int run(int argc, char *argv[], QuitSignals &quitSignals)
 {
     EngineChoices engine(argc, argv);
     Application app(engine.argc(), engine.argv());
-    app.setWindowIcon(om::programIcon());
+    app.setWindowIcon(programIcon());
     // Its windows belong to the installed desktop entry, PAVLON_APP_ID.desktop.
     app.setDesktopFileName(QStringLiteral(PAVLON_APP_ID));
     quitSignals.watch();

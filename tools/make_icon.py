@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Draws Pavlon's icon, a globe under a yellow arrow, and writes it as about/pavlon.ico:
+"""Draws Pavlon's icon, a globe under a yellow arrow, and writes it as icons/pavlon.ico:
 one 32 x 32 image in the 16 standard colours (4 bits a pixel, 16-entry palette) with a
 1-bit transparency mask. The same drawing, rendered anew at each size of the desktop's icon
-theme, goes to about/icons/pavlon-<size>.png, and as shapes to about/icons/pavlon.svg.
+theme, goes to icons/pavlon-<size>.png, and as shapes to icons/pavlon.svg.
 Run it again after changing the drawing; the files it writes are kept in git."""
 
 import math
@@ -191,13 +191,12 @@ def svg():
 
 
 if __name__ == '__main__':
-    # The About dialog's folder, which holds the icon and its renders.
-    here = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'about')
+    # The icon's own folder, which holds the icon and its renders.
+    here = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'icons')
     with open(os.path.join(here, 'pavlon.ico'), 'wb') as out:
         out.write(ico(draw()))
-    os.makedirs(os.path.join(here, 'icons'), exist_ok=True)
     for size in THEME_SIZES:
-        with open(os.path.join(here, 'icons', 'pavlon-%d.png' % size), 'wb') as out:
+        with open(os.path.join(here, 'pavlon-%d.png' % size), 'wb') as out:
             out.write(png(render(size)))
-    with open(os.path.join(here, 'icons', 'pavlon.svg'), 'w') as out:
+    with open(os.path.join(here, 'pavlon.svg'), 'w') as out:
         out.write(svg())

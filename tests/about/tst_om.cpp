@@ -3,6 +3,7 @@
 #include "LineShape.h"
 #include "NextDialog.h"
 #include "Pavlon.h"
+#include "ProgramIcon.h"
 #include "Release.h"
 #include "TestHive.h"
 #include "TextInk.h"
@@ -265,12 +266,12 @@ void tst_om::icon()
     const QImage image = picture.toImage();
     QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
     QCOMPARE(image.pixelColor(16, 16).alpha(), 255);
-    QVERIFY(!om::programIcon().isNull());
+    QVERIFY(!programIcon().isNull());
 }
 
 void tst_om::iconFile()
 {
-    QFile file(QStringLiteral(":/about/pavlon.ico"));
+    QFile file(QStringLiteral(":/programicon/pavlon.ico"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray ico = file.readAll();
     const auto byte = [&](int at) { return static_cast<unsigned char>(ico.at(at)); };

@@ -1,6 +1,7 @@
 #include "FakeWebView.h"
 #include "ImageList.h"
 #include "Pavlon.h"
+#include "ProgramIcon.h"
 #include "om.h"
 
 #include <QAbstractButton>
@@ -345,12 +346,12 @@ void HiDpiTest::aboutPictureUsesTheScreensPixels()
     // What reaches the screen is the 64 x 64 render, pixel for pixel where it is opaque.
     const QPixmap drawn = picIcon->grab();
     QCOMPARE(drawn.size(), QSize(72, 72));
-    QVERIFY(appearsIn(drawn.toImage(), QImage(QStringLiteral(":/about/icons/pavlon-64.png"))));
+    QVERIFY(appearsIn(drawn.toImage(), QImage(QStringLiteral(":/programicon/pavlon-64.png"))));
 }
 
 void HiDpiTest::programIconHasEveryThemeSize()
 {
-    const QIcon icon = om::programIcon();
+    const QIcon icon = programIcon();
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
         QVERIFY2(icon.availableSizes().contains(QSize(size, size)),
                  qPrintable(QString::number(size)));

@@ -1,9 +1,11 @@
 #include "WindowFixture.h"
 
 #include "Release.h"
+#include "StartingWebView.h"
 
 #include <QAccessible>
 #include <QLineEdit>
+#include <QPointer>
 #include <QtTest>
 
 // The address box, the toolbar and the busy watch, over the fake web view.
@@ -27,6 +29,8 @@ private slots:
     void addressBoxKeepsWhatWasTyped();
     void titleShowsThePagesNameLiterally_data();
     void titleShowsThePagesNameLiterally();
+    void commandsBeforeTheEngineStarts_data();
+    void commandsBeforeTheEngineStarts();
 
 private:
     static void tick(Pavlon *window) { QMetaObject::invokeMethod(window, "timTimer_Timer"); }
@@ -287,6 +291,75 @@ void NavigationTest::titleShowsThePagesNameLiterally()
     QCOMPARE(shown(), name);
     // Screen readers read the same name.
     QCOMPARE(QAccessible::queryAccessibleInterface(f.window.get())->text(QAccessible::Name), name);
+}
+
+void NavigationTest::commandsBeforeTheEngineStarts_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<QString>("call");
+
+    QTest::newRow("Enter") << "Enter"
+                           << ""
+                           << "Navigate(example.com)";
+    QTest::newRow("Enter, refused") << "Enter"
+                                    << "Navigate"
+                                    << "Navigate(example.com)";
+    QTest::newRow("Home") << "Home"
+                          << ""
+                          << "GoHome";
+    QTest::newRow("Back with no earlier page") << "Back"
+                                               << "GoBack"
+                                               << "GoBack";
+}
+
+// The window's commands given while the engine starts behind the stand-in: the watch runs
+// from the command on, and ends as it does for a running engine once the engine has it.
+void NavigationTest::commandsBeforeTheEngineStarts()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, failing);
+    QFETCH(QString, call);
+    QPointer<FakeWebView> engineView;
+    auto *web = new StartingWebView([&] {
+        engineView = new FakeWebView;
+        if (!failing.isEmpty())
+            engineView->failing = {failing};
+        // A command that the engine's view carries out starts a load there.
+        engineView->busy = failing.isEmpty();
+        engineView->locationName = QStringLiteral("Loaded");
+        return engineView.data();
+    });
+    Pavlon window(web);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    auto *watch = window.findChild<QTimer *>(QStringLiteral("timTimer"));
+    auto *status = window.findChild<QLabel *>(QStringLiteral("progbar"));
+
+    // Given at once, before the engine has started.
+    if (command == QLatin1String("Enter")) {
+        QComboBox *address = window.findChild<QComboBox *>(QStringLiteral("cboAddress"));
+        address->lineEdit()->setText(QStringLiteral("example.com"));
+        QTest::keyClick(address, Qt::Key_Return);
+    } else {
+        click(&window, command);
+    }
+    QVERIFY(!engineView);
+    QVERIFY(watch->isActive());
+    QVERIFY(web->Busy());
+
+    // The engine starts; the command is carried out, or fails there, and the watch ends as
+    // it does for a command given to a running engine: on the tick after the load, or at
+    // once after a failure.
+    QTRY_VERIFY(engineView);
+    QCOMPARE(engineView->calls, QStringList{call});
+    if (failing.isEmpty()) {
+        QTRY_COMPARE(status->text(), QStringLiteral("Loading..."));
+        QVERIFY(watch->isActive());
+        engineView->busy = false;
+    }
+    QTRY_VERIFY(!watch->isActive());
+    QCOMPARE(window.windowTitle(), QStringLiteral("Loaded"));
 }
 
 QTEST_MAIN(NavigationTest)

@@ -48,7 +48,7 @@ void InstalledIconsTest::initTestCase()
 {
     m_prefix = qEnvironmentVariable("PAVLON_INSTALLED");
     QVERIFY2(QFile::exists(m_prefix), qPrintable(m_prefix));
-    m_aboutPicture = QImage(QStringLiteral(":/about/pavlon.ico"));
+    m_aboutPicture = QImage(QStringLiteral(":/programicon/pavlon.ico"));
     QCOMPARE(m_aboutPicture.size(), QSize(32, 32));
 }
 

@@ -1,15 +1,9 @@
 #include "ErrorPolicy.h"
 #include "FakeWebView.h"
-#include "Pavlon.h"
 #include "StartingWebView.h"
 
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QOpenGLWidget>
 #include <QPointer>
-#include <QTimer>
-#include <QToolBar>
 #include <QtTest>
 
 #include <functional>
@@ -30,8 +24,6 @@ private slots:
     void anEngineThatCannotStart();
     void theEnginesViewTakesOverItsPlace();
     void theFirstDrawingStartsTheEngine();
-    void windowCommandsBeforeTheEngine_data();
-    void windowCommandsBeforeTheEngine();
 
 private:
     // A stand-in whose engine's view is a fake, made when the engine starts.
@@ -169,70 +161,6 @@ void StartingWebViewTest::theFirstDrawingStartsTheEngine()
 
     QTRY_VERIFY(m_engineView);
     QCOMPARE(m_engineView->calls, QStringList{"Navigate(a)"});
-}
-
-void StartingWebViewTest::windowCommandsBeforeTheEngine_data()
-{
-    QTest::addColumn<QString>("command");
-    QTest::addColumn<QString>("failing");
-    QTest::addColumn<QString>("call");
-
-    QTest::newRow("Enter") << "Enter"
-                           << ""
-                           << "Navigate(example.com)";
-    QTest::newRow("Enter, refused") << "Enter"
-                                    << "Navigate"
-                                    << "Navigate(example.com)";
-    QTest::newRow("Home") << "Home"
-                          << ""
-                          << "GoHome";
-    QTest::newRow("Back with no earlier page") << "Back"
-                                               << "GoBack"
-                                               << "GoBack";
-}
-
-void StartingWebViewTest::windowCommandsBeforeTheEngine()
-{
-    QFETCH(QString, command);
-    QFETCH(QString, failing);
-    QFETCH(QString, call);
-    if (!failing.isEmpty())
-        m_failing = {failing};
-    // A command that the engine's view carries out starts a load there.
-    m_busyAtStart = failing.isEmpty();
-    auto *web = standIn().release();
-    Pavlon window(web);
-    window.setAttribute(Qt::WA_DeleteOnClose, false);
-    window.show();
-    auto *watch = window.findChild<QTimer *>(QStringLiteral("timTimer"));
-    auto *status = window.findChild<QLabel *>(QStringLiteral("progbar"));
-
-    // Given at once, before the engine has started.
-    if (command == QLatin1String("Enter")) {
-        QComboBox *address = window.findChild<QComboBox *>(QStringLiteral("cboAddress"));
-        address->lineEdit()->setText(QStringLiteral("example.com"));
-        QTest::keyClick(address, Qt::Key_Return);
-    } else {
-        auto *toolBar = window.findChild<QToolBar *>(QStringLiteral("tbToolBar"));
-        QTest::mouseClick(toolBar->widgetForAction(toolBar->findChild<QAction *>(command)),
-                          Qt::LeftButton);
-    }
-    QVERIFY(!m_engineView);
-    QVERIFY(watch->isActive());
-    QVERIFY(web->Busy());
-
-    // The engine starts; the command is carried out, or fails there, and the watch ends as
-    // it does for a command given to a running engine: on the tick after the load, or at
-    // once after a failure.
-    QTRY_VERIFY(m_engineView);
-    QCOMPARE(m_engineView->calls, QStringList{call});
-    if (m_busyAtStart) {
-        QTRY_COMPARE(status->text(), QStringLiteral("Loading..."));
-        QVERIFY(watch->isActive());
-        m_engineView->busy = false;
-    }
-    QTRY_VERIFY(!watch->isActive());
-    QCOMPARE(window.windowTitle(), QStringLiteral("Loaded"));
 }
 
 QTEST_MAIN(StartingWebViewTest)

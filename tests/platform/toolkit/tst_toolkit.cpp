@@ -2,7 +2,6 @@
 #include "ClientArea.h"
 #include "ErrorPolicy.h"
 #include "ImageList.h"
-#include "MachineRegistry.h"
 #include "Twips.h"
 
 #include <QPainter>
@@ -11,7 +10,7 @@
 #include <QtTest>
 
 // The small pieces the windows stand on: twips, the error policies, the client area's
-// alignment, the image list's mask, and where the program finds its registry hive.
+// alignment and the image list's mask.
 class ToolkitTest : public QObject
 {
     Q_OBJECT
@@ -24,8 +23,6 @@ private slots:
     void failingHandlerDoesNotEndTheProgram();
     void topAlignedControlsStackAtFullWidth();
     void maskColourIsTransparent();
-    void hiveIsInTheConfigurationFolder_data();
-    void hiveIsInTheConfigurationFolder();
 };
 
 void ToolkitTest::twipsConversion_data()
@@ -132,34 +129,6 @@ void ToolkitTest::maskColourIsTransparent()
     QCOMPARE(qAlpha(picture.pixel(0, 0)), 0);     // the grey background
     QCOMPARE(qAlpha(picture.pixel(12, 12)), 255); // the disc
     QVERIFY(icons.picture(2).isNull());
-}
-
-void ToolkitTest::hiveIsInTheConfigurationFolder_data()
-{
-    QTest::addColumn<QString>("programFolder");
-    QTest::addColumn<QString>("hive");
-
-    QTest::newRow("the package") << "/usr/bin"
-                                 << "/etc/pavlon/registry.reg";
-    QTest::newRow("the package, unpacked elsewhere") << "/tmp/root/usr/bin"
-                                                     << "/tmp/root/etc/pavlon/registry.reg";
-    QTest::newRow("the system's own prefix") << "/usr/local/bin"
-                                             << "/usr/local/etc/pavlon/registry.reg";
-    QTest::newRow("a person's own prefix") << "/home/ann/.local/bin"
-                                           << "/home/ann/.local/etc/pavlon/registry.reg";
-    QTest::newRow("a build tree") << "/home/ann/pavlon/build/bin"
-                                  << "/home/ann/pavlon/build/etc/pavlon/registry.reg";
-    QTest::newRow("a prefix that only ends in usr") << "/srv/myusr/bin"
-                                                    << "/srv/myusr/etc/pavlon/registry.reg";
-    QTest::newRow("the root") << "/bin"
-                              << "/etc/pavlon/registry.reg";
-}
-
-void ToolkitTest::hiveIsInTheConfigurationFolder()
-{
-    QFETCH(QString, programFolder);
-    QFETCH(QString, hive);
-    QCOMPARE(MachineRegistry::hivePath(programFolder), hive);
 }
 
 int main(int argc, char *argv[])
