@@ -1,7 +1,7 @@
-#include "KeyValueReader.h"
+#include "about/KeyValueReader.h"
 
-#include "AnsiText.h"
-#include "RegistryRoutines.h"
+#include "platform/native/AnsiText.h"
+#include "platform/native/RegistryRoutines.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,6 +1,6 @@
-#include "LineShape.h"
+#include "about/LineShape.h"
 
-#include "Twips.h"
+#include "platform/toolkit/Twips.h"
 
 #include <QPainter>
 

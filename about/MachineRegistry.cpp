@@ -1,9 +1,9 @@
-#include "MachineRegistry.h"
+#include "about/MachineRegistry.h"
 
 #ifdef _WIN32
-#include "Advapi32Registry.h"
+#include "platform/native/Advapi32Registry.h"
 #else
-#include "RegistryExport.h"
+#include "platform/native/RegistryExport.h"
 #endif
 
 #include <QCoreApplication>

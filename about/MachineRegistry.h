@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RegistryRoutines.h"
+#include "platform/native/RegistryRoutines.h"
 
 #include <QString>
 

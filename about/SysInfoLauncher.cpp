@@ -1,9 +1,9 @@
-#include "SysInfoLauncher.h"
+#include "about/SysInfoLauncher.h"
 
-#include "FileLookup.h"
-#include "KeyValueReader.h"
-#include "MessageBoxService.h"
-#include "ProgramStart.h"
+#include "about/KeyValueReader.h"
+#include "platform/native/FileLookup.h"
+#include "platform/native/MessageBoxService.h"
+#include "platform/native/ProgramStart.h"
 
 const std::u16string SysInfoLauncher::unavailableMessage =
     u"System Information Is Unavailable At This Time";

@@ -1,7 +1,7 @@
-#include "ToolkitMessageBox.h"
+#include "about/ToolkitMessageBox.h"
 
-#include "Application.h"
-#include "ErrorPolicy.h"
+#include "platform/native/ErrorPolicy.h"
+#include "platform/toolkit/Application.h"
 
 #include <QMessageBox>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MessageBoxService.h"
+#include "platform/native/MessageBoxService.h"
 
 class QWidget;
 

@@ -1,7 +1,7 @@
-#include "EngineLoader.h"
+#include "app/EngineLoader.h"
 
-#include "EngineChoices.h"
-#include "ErrorPolicy.h"
+#include "platform/native/ErrorPolicy.h"
+#include "platform/toolkit/EngineChoices.h"
 
 #include <QCoreApplication>
 #include <QLibrary>

@@ -1,8 +1,8 @@
-#include "Starter.h"
+#include "app/Starter.h"
 
-#include "Pavlon.h"
-#include "Release.h"
-#include "Twips.h"
+#include "browser/Pavlon.h"
+#include "platform/toolkit/Release.h"
+#include "platform/toolkit/Twips.h"
 
 Starter::Starter(WebViewFactory createWebView)
     : m_createWebView(std::move(createWebView))

@@ -1,11 +1,11 @@
-#include "Application.h"
-#include "EngineChoices.h"
-#include "EngineLoader.h"
-#include "ProgramIcon.h"
-#include "QuitSignals.h"
-#include "StartEnvironment.h"
-#include "Starter.h"
-#include "StartingWebView.h"
+#include "app/EngineLoader.h"
+#include "app/QuitSignals.h"
+#include "app/Starter.h"
+#include "icons/ProgramIcon.h"
+#include "platform/native/StartEnvironment.h"
+#include "platform/toolkit/Application.h"
+#include "platform/toolkit/EngineChoices.h"
+#include "platform/toolkit/StartingWebView.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 // The reader must read only, close what it opened, hand back exactly what its contract says
 // for each answer, and never read or write past its buffer.
 
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
-#include "AnsiText.h"
-#include "KeyValueReader.h"
-#include "RegistryRoutines.h"
+#include "about/KeyValueReader.h"
+#include "platform/native/AnsiText.h"
+#include "platform/native/RegistryRoutines.h"
 
 #include <cstring>
 #include <stdexcept>

@@ -2,9 +2,9 @@
 // fills the hive or names a line of the file and what is wrong there; and the hive it fills
 // answers queries as the registry routines promise.
 
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
-#include "RegistryExport.h"
+#include "platform/native/RegistryExport.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // in every folder named there, goes once through the target's LLVMFuzzerTestOneInput. A
 // target that breaks a promise aborts, so the replay fails on the first input that shows it.
 
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <algorithm>
 #include <filesystem>

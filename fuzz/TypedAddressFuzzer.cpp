@@ -6,10 +6,10 @@
 // files from the engine, as the web view sends it: a search or a web address made of
 // host-like text is never refused.
 
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
-#include "AddressRules.h"
-#include "TypedAddress.h"
+#include "platform/core/AddressRules.h"
+#include "platform/core/TypedAddress.h"
 
 #include <QRegularExpression>
 

@@ -3,8 +3,8 @@
 // timed at the address box's limit and at a quarter of it: a time that grows much faster
 // than the length shows a blow-up. Prints one line per shape and the worst time last.
 
-#include "AddressRules.h"
-#include "TypedAddress.h"
+#include "platform/core/AddressRules.h"
+#include "platform/core/TypedAddress.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -4,8 +4,8 @@
 // its standard input is another address to load, for loads with the engine running; a window
 // that a page opens is a window of its own, captioned the same way.
 
-#include "EngineChoices.h"
-#include "EngineStart.h"
+#include "platform/engine/EngineStart.h"
+#include "platform/toolkit/EngineChoices.h"
 
 #include <QApplication>
 #include <QSocketNotifier>

@@ -1,4 +1,4 @@
-#include "AddressRules.h"
+#include "platform/core/AddressRules.h"
 
 #include <QByteArray>
 

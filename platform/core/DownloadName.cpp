@@ -1,6 +1,6 @@
-#include "DownloadName.h"
+#include "platform/core/DownloadName.h"
 
-#include "ShownText.h"
+#include "platform/core/ShownText.h"
 
 #include <QStringView>
 

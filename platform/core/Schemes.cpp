@@ -1,4 +1,4 @@
-#include "Schemes.h"
+#include "platform/core/Schemes.h"
 
 #include <algorithm>
 #include <iterator>

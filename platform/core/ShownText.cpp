@@ -1,4 +1,4 @@
-#include "ShownText.h"
+#include "platform/core/ShownText.h"
 
 #include <QStringView>
 

@@ -1,6 +1,6 @@
-#include "TypedAddress.h"
+#include "platform/core/TypedAddress.h"
 
-#include "Schemes.h"
+#include "platform/core/Schemes.h"
 
 #include <QFileInfo>
 #include <QHostAddress>

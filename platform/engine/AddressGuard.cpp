@@ -1,6 +1,6 @@
-#include "AddressGuard.h"
+#include "platform/engine/AddressGuard.h"
 
-#include "AddressRules.h"
+#include "platform/core/AddressRules.h"
 
 namespace {
 

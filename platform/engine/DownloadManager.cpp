@@ -1,9 +1,9 @@
-#include "DownloadManager.h"
+#include "platform/engine/DownloadManager.h"
 
-#include "DownloadName.h"
-#include "DownloadWindow.h"
-#include "PageQuestions.h"
-#include "PersonActivity.h"
+#include "platform/core/DownloadName.h"
+#include "platform/engine/DownloadWindow.h"
+#include "platform/engine/PageQuestions.h"
+#include "platform/engine/PersonActivity.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "DownloadWindow.h"
+#include "platform/engine/DownloadWindow.h"
 
 #include <QLabel>
 #include <QLocale>

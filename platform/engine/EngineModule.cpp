@@ -2,9 +2,9 @@
 // it starts the engine as the program chose and makes the engine's web view. The module shares
 // no C++ object with the program: what it needs to start the engine comes as plain data.
 
-#include "EngineStart.h"
-#include "EngineStartParameters.h"
-#include "EngineWebView.h"
+#include "platform/engine/EngineStart.h"
+#include "platform/engine/EngineWebView.h"
+#include "platform/toolkit/EngineStartParameters.h"
 
 extern "C" Q_DECL_EXPORT WebView *pavlonStartEngine(const EngineStartParameters *parameters)
 {

@@ -1,8 +1,8 @@
-#include "EngineStart.h"
+#include "platform/engine/EngineStart.h"
 
-#include "EngineChoices.h"
-#include "EngineStartParameters.h"
-#include "StartEnvironment.h"
+#include "platform/native/StartEnvironment.h"
+#include "platform/toolkit/EngineChoices.h"
+#include "platform/toolkit/EngineStartParameters.h"
 
 #include <QFile>
 #include <QLoggingCategory>

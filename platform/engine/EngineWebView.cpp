@@ -1,10 +1,10 @@
-#include "EngineWebView.h"
+#include "platform/engine/EngineWebView.h"
 
-#include "AddressRules.h"
-#include "EnginePage.h"
-#include "ErrorPolicy.h"
-#include "PageKeys.h"
-#include "TypedAddress.h"
+#include "platform/core/AddressRules.h"
+#include "platform/core/TypedAddress.h"
+#include "platform/engine/EnginePage.h"
+#include "platform/engine/PageKeys.h"
+#include "platform/native/ErrorPolicy.h"
 
 #include <QKeyEvent>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "FindWindow.h"
+#include "platform/engine/FindWindow.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,4 +1,4 @@
-#include "FullScreenWindow.h"
+#include "platform/engine/FullScreenWindow.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

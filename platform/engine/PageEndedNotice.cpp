@@ -1,4 +1,4 @@
-#include "PageEndedNotice.h"
+#include "platform/engine/PageEndedNotice.h"
 
 #include <QEvent>
 

@@ -1,7 +1,7 @@
-#include "PageKeys.h"
+#include "platform/engine/PageKeys.h"
 
-#include "EnginePage.h"
-#include "FindWindow.h"
+#include "platform/engine/EnginePage.h"
+#include "platform/engine/FindWindow.h"
 
 #include <QApplication>
 #include <QKeyEvent>

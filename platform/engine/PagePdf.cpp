@@ -1,6 +1,6 @@
-#include "PagePdf.h"
+#include "platform/engine/PagePdf.h"
 
-#include "AddressRules.h"
+#include "platform/core/AddressRules.h"
 
 #include <QTimer>
 #include <QVariant>

@@ -1,8 +1,8 @@
-#include "PagePrinter.h"
+#include "platform/engine/PagePrinter.h"
 
-#include "PagePdf.h"
-#include "PageQuestions.h"
-#include "PdfPrintJob.h"
+#include "platform/engine/PagePdf.h"
+#include "platform/engine/PageQuestions.h"
+#include "platform/engine/PdfPrintJob.h"
 
 #include <QMessageBox>
 #include <QPointer>

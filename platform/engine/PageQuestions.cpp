@@ -1,6 +1,6 @@
-#include "PageQuestions.h"
+#include "platform/engine/PageQuestions.h"
 
-#include "WebView.h"
+#include "platform/toolkit/WebView.h"
 
 #include <QCoreApplication>
 #include <QDialog>

@@ -1,8 +1,8 @@
-#include "PageWindow.h"
+#include "platform/engine/PageWindow.h"
 
-#include "EnginePage.h"
-#include "PageKeys.h"
-#include "WindowTitle.h"
+#include "platform/engine/EnginePage.h"
+#include "platform/engine/PageKeys.h"
+#include "platform/toolkit/WindowTitle.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>

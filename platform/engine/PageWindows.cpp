@@ -1,6 +1,6 @@
-#include "PageWindows.h"
+#include "platform/engine/PageWindows.h"
 
-#include "PageWindow.h"
+#include "platform/engine/PageWindow.h"
 
 PageWindows::~PageWindows()
 {

@@ -1,4 +1,4 @@
-#include "PdfPrintJob.h"
+#include "platform/engine/PdfPrintJob.h"
 
 #include <QFile>
 #include <QPdfDocumentRenderOptions>

@@ -1,4 +1,4 @@
-#include "PersonActivity.h"
+#include "platform/engine/PersonActivity.h"
 
 #include <QCoreApplication>
 #include <QEvent>

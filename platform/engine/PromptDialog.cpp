@@ -1,4 +1,4 @@
-#include "PromptDialog.h"
+#include "platform/engine/PromptDialog.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

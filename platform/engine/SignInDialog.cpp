@@ -1,4 +1,4 @@
-#include "SignInDialog.h"
+#include "platform/engine/SignInDialog.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -1,4 +1,4 @@
-#include "Advapi32Registry.h"
+#include "platform/native/Advapi32Registry.h"
 
 #ifdef _WIN32
 

@@ -2,7 +2,7 @@
 
 #ifdef _WIN32
 
-#include "RegistryRoutines.h"
+#include "platform/native/RegistryRoutines.h"
 
 // The registry routines of Windows itself, from advapi32.
 class Advapi32Registry : public RegistryRoutines

@@ -1,4 +1,4 @@
-#include "AnsiText.h"
+#include "platform/native/AnsiText.h"
 
 namespace AnsiText {
 

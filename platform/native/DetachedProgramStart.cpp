@@ -1,7 +1,7 @@
-#include "DetachedProgramStart.h"
+#include "platform/native/DetachedProgramStart.h"
 
-#include "ErrorPolicy.h"
-#include "StartEnvironment.h"
+#include "platform/native/ErrorPolicy.h"
+#include "platform/native/StartEnvironment.h"
 
 #include <filesystem>
 

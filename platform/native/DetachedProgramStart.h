@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProgramStart.h"
+#include "platform/native/ProgramStart.h"
 
 #include <string>
 #include <vector>

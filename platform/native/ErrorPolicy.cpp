@@ -1,4 +1,4 @@
-#include "ErrorPolicy.h"
+#include "platform/native/ErrorPolicy.h"
 
 #include <exception>
 

@@ -1,6 +1,6 @@
-#include "LocalFileLookup.h"
+#include "platform/native/LocalFileLookup.h"
 
-#include "ErrorPolicy.h"
+#include "platform/native/ErrorPolicy.h"
 
 #include <filesystem>
 #include <system_error>

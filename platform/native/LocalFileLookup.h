@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileLookup.h"
+#include "platform/native/FileLookup.h"
 
 // The file lookup of the local file system.
 class LocalFileLookup : public FileLookup

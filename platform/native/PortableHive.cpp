@@ -1,6 +1,6 @@
-#include "PortableHive.h"
+#include "platform/native/PortableHive.h"
 
-#include "AnsiText.h"
+#include "platform/native/AnsiText.h"
 
 #include <algorithm>
 #include <cstring>

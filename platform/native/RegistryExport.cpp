@@ -1,6 +1,6 @@
-#include "RegistryExport.h"
+#include "platform/native/RegistryExport.h"
 
-#include "AnsiText.h"
+#include "platform/native/AnsiText.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PortableHive.h"
+#include "platform/native/PortableHive.h"
 
 #include <cstddef>
 #include <iosfwd>

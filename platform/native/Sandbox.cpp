@@ -1,4 +1,4 @@
-#include "Sandbox.h"
+#include "platform/native/Sandbox.h"
 
 namespace Sandbox {
 

@@ -1,7 +1,7 @@
-#include "Application.h"
+#include "platform/toolkit/Application.h"
 
-#include "ConnectHandler.h"
-#include "Release.h"
+#include "platform/toolkit/ConnectHandler.h"
+#include "platform/toolkit/Release.h"
 
 #include <exception>
 

@@ -1,6 +1,6 @@
-#include "ClientArea.h"
+#include "platform/toolkit/ClientArea.h"
 
-#include "Twips.h"
+#include "platform/toolkit/Twips.h"
 
 ClientArea::ClientArea(QWidget *parent)
     : QWidget(parent)

@@ -1,4 +1,4 @@
-#include "ConnectHandler.h"
+#include "platform/toolkit/ConnectHandler.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "ElidingLabel.h"
+#include "platform/toolkit/ElidingLabel.h"
 
 #include <QPainter>
 #include <QStyle>

@@ -1,10 +1,10 @@
-#include "EngineChoices.h"
+#include "platform/toolkit/EngineChoices.h"
 
-#include "ChildProcesses.h"
-#include "ExpectedWarnings.h"
-#include "GlxRenderer.h"
-#include "Sandbox.h"
-#include "StartEnvironment.h"
+#include "platform/native/ChildProcesses.h"
+#include "platform/native/Sandbox.h"
+#include "platform/native/StartEnvironment.h"
+#include "platform/toolkit/ExpectedWarnings.h"
+#include "platform/toolkit/GlxRenderer.h"
 
 #include <QFile>
 #include <QFileInfo>

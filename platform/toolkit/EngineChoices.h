@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EngineStartParameters.h"
-#include "GlxRenderer.h"
+#include "platform/toolkit/EngineStartParameters.h"
+#include "platform/toolkit/GlxRenderer.h"
 
 #include <QByteArrayList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "ExpectedWarnings.h"
+#include "platform/toolkit/ExpectedWarnings.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "FontChoice.h"
+#include "platform/toolkit/FontChoice.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

@@ -1,4 +1,4 @@
-#include "GlxRenderer.h"
+#include "platform/toolkit/GlxRenderer.h"
 
 #include <QGuiApplication>
 #include <QOpenGLContext>

@@ -1,4 +1,4 @@
-#include "ImageList.h"
+#include "platform/toolkit/ImageList.h"
 
 #include <QBitmap>
 

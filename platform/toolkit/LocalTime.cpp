@@ -1,4 +1,4 @@
-#include "LocalTime.h"
+#include "platform/toolkit/LocalTime.h"
 
 namespace LocalTime {
 

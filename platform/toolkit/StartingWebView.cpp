@@ -1,6 +1,6 @@
-#include "StartingWebView.h"
+#include "platform/toolkit/StartingWebView.h"
 
-#include "ErrorPolicy.h"
+#include "platform/native/ErrorPolicy.h"
 
 #include <QOpenGLWidget>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WebView.h"
+#include "platform/toolkit/WebView.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "ToolBarKeyboard.h"
+#include "platform/toolkit/ToolBarKeyboard.h"
 
 #include <QKeyEvent>
 #include <QToolBar>

@@ -1,4 +1,4 @@
-#include "Twips.h"
+#include "platform/toolkit/Twips.h"
 
 #include <QWidget>
 

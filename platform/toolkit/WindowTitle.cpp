@@ -1,4 +1,4 @@
-#include "WindowTitle.h"
+#include "platform/toolkit/WindowTitle.h"
 
 namespace WindowTitle {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ErrorPolicy.h"
-#include "FileLookup.h"
-#include "MessageBoxService.h"
-#include "ProgramStart.h"
+#include "platform/native/ErrorPolicy.h"
+#include "platform/native/FileLookup.h"
+#include "platform/native/MessageBoxService.h"
+#include "platform/native/ProgramStart.h"
 
 #include <QList>
 #include <QSet>

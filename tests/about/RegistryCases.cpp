@@ -1,6 +1,6 @@
-#include "RegistryCases.h"
+#include "tests/about/RegistryCases.h"
 
-#include "KeyValueReader.h"
+#include "about/KeyValueReader.h"
 
 #include <cstdio>
 #include <stdexcept>

@@ -2,8 +2,8 @@
 // every value of the table through RegSetValueExA with its exact size, then checks each case
 // and prints one line per case. Exits with 1 when a case fails.
 
-#include "Advapi32Registry.h"
-#include "RegistryCases.h"
+#include "platform/native/Advapi32Registry.h"
+#include "tests/about/RegistryCases.h"
 
 #include <windows.h>
 

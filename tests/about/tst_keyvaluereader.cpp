@@ -1,6 +1,6 @@
-#include "KeyValueReader.h"
-#include "RecordingRegistry.h"
-#include "TestHive.h"
+#include "about/KeyValueReader.h"
+#include "tests/support/RecordingRegistry.h"
+#include "tests/support/TestHive.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "MachineRegistry.h"
+#include "about/MachineRegistry.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
-#include "RegistryCases.h"
-#include "TestHive.h"
+#include "tests/about/RegistryCases.h"
+#include "tests/support/TestHive.h"
 
 #include <QTest>
 

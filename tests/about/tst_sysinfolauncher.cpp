@@ -1,7 +1,7 @@
-#include "FakeSystemServices.h"
-#include "RecordingRegistry.h"
-#include "SysInfoLauncher.h"
-#include "TestHive.h"
+#include "about/SysInfoLauncher.h"
+#include "tests/about/FakeSystemServices.h"
+#include "tests/support/RecordingRegistry.h"
+#include "tests/support/TestHive.h"
 
 #include <QTest>
 

@@ -3,7 +3,7 @@
 // event loop has ended. With the argument "slow", closing the window takes ten seconds, as a
 // quit that hangs would.
 
-#include "QuitSignals.h"
+#include "app/QuitSignals.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
-#include "FakeWebView.h"
-#include "NextDialog.h"
-#include "Pavlon.h"
-#include "Starter.h"
+#include "app/Starter.h"
+#include "browser/Pavlon.h"
+#include "tests/support/FakeWebView.h"
+#include "tests/support/NextDialog.h"
 
 #include <QDialog>
 #include <QPointer>

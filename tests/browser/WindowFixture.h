@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FakeWebView.h"
-#include "Pavlon.h"
+#include "browser/Pavlon.h"
+#include "tests/support/FakeWebView.h"
 
 #include <QComboBox>
 #include <QLabel>

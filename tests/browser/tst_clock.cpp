@@ -1,4 +1,4 @@
-#include "WindowFixture.h"
+#include "tests/browser/WindowFixture.h"
 
 #include <QtTest>
 

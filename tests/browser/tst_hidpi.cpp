@@ -1,8 +1,8 @@
-#include "FakeWebView.h"
-#include "ImageList.h"
-#include "Pavlon.h"
-#include "ProgramIcon.h"
-#include "om.h"
+#include "about/om.h"
+#include "browser/Pavlon.h"
+#include "icons/ProgramIcon.h"
+#include "platform/toolkit/ImageList.h"
+#include "tests/support/FakeWebView.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "WindowFixture.h"
+#include "tests/browser/WindowFixture.h"
 
-#include "Release.h"
+#include "platform/toolkit/Release.h"
 
 #include <QApplication>
 #include <QMenuBar>

@@ -1,7 +1,7 @@
-#include "WindowFixture.h"
+#include "tests/browser/WindowFixture.h"
 
-#include "Release.h"
-#include "Twips.h"
+#include "platform/toolkit/Release.h"
+#include "platform/toolkit/Twips.h"
 
 #include <QLineEdit>
 #include <QMenuBar>

@@ -1,7 +1,7 @@
-#include "WindowFixture.h"
+#include "tests/browser/WindowFixture.h"
 
-#include "Release.h"
-#include "StartingWebView.h"
+#include "platform/toolkit/Release.h"
+#include "platform/toolkit/StartingWebView.h"
 
 #include <QAccessible>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
-#include "ElidingLabel.h"
-#include "FakeWebView.h"
-#include "FontChoice.h"
-#include "Pavlon.h"
-#include "Release.h"
-#include "TextInk.h"
-#include "om.h"
+#include "about/om.h"
+#include "browser/Pavlon.h"
+#include "platform/toolkit/ElidingLabel.h"
+#include "platform/toolkit/FontChoice.h"
+#include "platform/toolkit/Release.h"
+#include "tests/support/FakeWebView.h"
+#include "tests/support/TextInk.h"
 
 #include <QFontInfo>
 #include <QLabel>

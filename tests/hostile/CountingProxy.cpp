@@ -1,4 +1,4 @@
-#include "CountingProxy.h"
+#include "tests/hostile/CountingProxy.h"
 
 #include <QTcpSocket>
 

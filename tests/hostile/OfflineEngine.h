@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CountingProxy.h"
-#include "EngineChoices.h"
-#include "EngineStart.h"
+#include "platform/engine/EngineStart.h"
+#include "platform/toolkit/EngineChoices.h"
+#include "tests/hostile/CountingProxy.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "StallMeter.h"
+#include "tests/hostile/StallMeter.h"
 
 StallMeter::StallMeter(QObject *parent)
     : QObject(parent)

@@ -1,10 +1,10 @@
-#include "Storm.h"
+#include "tests/hostile/Storm.h"
 
-#include "LoopbackServer.h"
-#include "NextDialog.h"
-#include "Pavlon.h"
-#include "SysInfoFixture.h"
-#include "om.h"
+#include "about/om.h"
+#include "browser/Pavlon.h"
+#include "tests/hostile/SysInfoFixture.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/NextDialog.h"
 
 #include <QAction>
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QTimer>
 
-#include "SysInfoFixture.h"
+#include "tests/hostile/SysInfoFixture.h"
 
 #include <initializer_list>
 

@@ -1,6 +1,6 @@
-#include "SysInfoFixture.h"
+#include "tests/hostile/SysInfoFixture.h"
 
-#include "MachineRegistry.h"
+#include "about/MachineRegistry.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "CountingProxy.h"
-#include "EngineWebView.h"
-#include "LoopbackServer.h"
-#include "NextDialog.h"
-#include "OfflineEngine.h"
-#include "Pavlon.h"
-#include "StallMeter.h"
+#include "browser/Pavlon.h"
+#include "platform/engine/EngineWebView.h"
+#include "tests/hostile/CountingProxy.h"
+#include "tests/hostile/OfflineEngine.h"
+#include "tests/hostile/StallMeter.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/NextDialog.h"
 
 #include <QComboBox>
 #include <QLineEdit>

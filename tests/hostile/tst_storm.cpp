@@ -1,13 +1,13 @@
-#include "CountingProxy.h"
-#include "EngineWebView.h"
-#include "LoopbackServer.h"
-#include "OfflineEngine.h"
-#include "Pavlon.h"
-#include "StallMeter.h"
-#include "Starter.h"
-#include "Storm.h"
-#include "SysInfoFixture.h"
-#include "SysInfoLauncher.h"
+#include "about/SysInfoLauncher.h"
+#include "app/Starter.h"
+#include "browser/Pavlon.h"
+#include "platform/engine/EngineWebView.h"
+#include "tests/hostile/CountingProxy.h"
+#include "tests/hostile/OfflineEngine.h"
+#include "tests/hostile/StallMeter.h"
+#include "tests/hostile/Storm.h"
+#include "tests/hostile/SysInfoFixture.h"
+#include "tests/support/LoopbackServer.h"
 
 #include <QAction>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
-#include "EnginePages.h"
+#include "tests/support/EnginePages.h"
 
-#include "PageWindow.h"
-#include "Pavlon.h"
+#include "browser/Pavlon.h"
+#include "platform/engine/PageWindow.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "FakeWebView.h"
+#include "tests/support/FakeWebView.h"
 
-#include "ErrorPolicy.h"
+#include "platform/native/ErrorPolicy.h"
 
 FakeWebView::FakeWebView(QWidget *parent)
     : WebView(parent)

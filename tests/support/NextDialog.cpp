@@ -1,6 +1,6 @@
-#include "NextDialog.h"
+#include "tests/support/NextDialog.h"
 
-#include "WebView.h"
+#include "platform/toolkit/WebView.h"
 
 #include <QApplication>
 #include <QDialog>

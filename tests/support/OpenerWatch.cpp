@@ -1,4 +1,4 @@
-#include "OpenerWatch.h"
+#include "tests/support/OpenerWatch.h"
 
 #include <QDesktopServices>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EngineChoices.h"
-#include "EngineStart.h"
+#include "platform/engine/EngineStart.h"
+#include "platform/toolkit/EngineChoices.h"
 
 #include <QApplication>
 #include <QByteArray>

@@ -1,4 +1,4 @@
-#include "RecordingRegistry.h"
+#include "tests/support/RecordingRegistry.h"
 
 RecordingRegistry::RecordingRegistry(RegistryRoutines &registry)
     : m_registry(registry)

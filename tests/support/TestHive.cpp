@@ -1,6 +1,6 @@
-#include "TestHive.h"
+#include "tests/support/TestHive.h"
 
-#include "RegistryExport.h"
+#include "platform/native/RegistryExport.h"
 
 #include <stdexcept>
 

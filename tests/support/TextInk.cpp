@@ -1,4 +1,4 @@
-#include "TextInk.h"
+#include "tests/support/TextInk.h"
 
 #include <QImage>
 #include <QLabel>

@@ -1,5 +1,5 @@
-#include "AddressRules.h"
-#include "TypedAddress.h"
+#include "platform/core/AddressRules.h"
+#include "platform/core/TypedAddress.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "DownloadName.h"
-#include "ShownText.h"
+#include "platform/core/DownloadName.h"
+#include "platform/core/ShownText.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "TypedAddress.h"
+#include "platform/core/TypedAddress.h"
 
 #include <QTemporaryFile>
 #include <QtTest>

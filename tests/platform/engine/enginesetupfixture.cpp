@@ -1,7 +1,7 @@
 // Makes the application object as the program does, from the engine's set-up, and prints the
 // arguments it got, one a line: what the engine will read as its switches.
 
-#include "EngineChoices.h"
+#include "platform/toolkit/EngineChoices.h"
 
 #include <QCoreApplication>
 

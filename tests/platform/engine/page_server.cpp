@@ -3,7 +3,7 @@
 // prints its port, writes the bytes of its attachment to the file named on its command line,
 // and serves until it is ended.
 
-#include "LoopbackServer.h"
+#include "tests/support/LoopbackServer.h"
 
 #include <QCoreApplication>
 #include <QFile>

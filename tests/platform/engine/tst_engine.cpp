@@ -1,9 +1,9 @@
-#include "EngineChoices.h"
-#include "EngineWebView.h"
-#include "LoopbackServer.h"
-#include "Pavlon.h"
-#include "RealEngine.h"
-#include "StartingWebView.h"
+#include "browser/Pavlon.h"
+#include "platform/engine/EngineWebView.h"
+#include "platform/toolkit/EngineChoices.h"
+#include "platform/toolkit/StartingWebView.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/RealEngine.h"
 
 #include <QComboBox>
 #include <QLabel>

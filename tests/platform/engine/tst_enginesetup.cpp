@@ -1,5 +1,5 @@
-#include "EngineChoices.h"
-#include "StartEnvironment.h"
+#include "platform/native/StartEnvironment.h"
+#include "platform/toolkit/EngineChoices.h"
 
 #include <QApplication>
 #include <QtTest>

@@ -1,7 +1,7 @@
-#include "EngineChoices.h"
-#include "EngineWebView.h"
-#include "LoopbackServer.h"
-#include "RealEngine.h"
+#include "platform/engine/EngineWebView.h"
+#include "platform/toolkit/EngineChoices.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/RealEngine.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "DownloadManager.h"
-#include "EnginePages.h"
-#include "EngineWebView.h"
-#include "LoopbackServer.h"
-#include "NextDialog.h"
-#include "Pavlon.h"
-#include "RealEngine.h"
+#include "browser/Pavlon.h"
+#include "platform/engine/DownloadManager.h"
+#include "platform/engine/EngineWebView.h"
+#include "tests/support/EnginePages.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/NextDialog.h"
+#include "tests/support/RealEngine.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>

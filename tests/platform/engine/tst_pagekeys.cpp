@@ -1,12 +1,12 @@
-#include "EnginePages.h"
-#include "EngineWebView.h"
-#include "FindWindow.h"
-#include "LoopbackServer.h"
-#include "NextDialog.h"
-#include "PageKeys.h"
-#include "PageWindow.h"
-#include "Pavlon.h"
-#include "RealEngine.h"
+#include "browser/Pavlon.h"
+#include "platform/engine/EngineWebView.h"
+#include "platform/engine/FindWindow.h"
+#include "platform/engine/PageKeys.h"
+#include "platform/engine/PageWindow.h"
+#include "tests/support/EnginePages.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/NextDialog.h"
+#include "tests/support/RealEngine.h"
 
 #include <QCheckBox>
 #include <QComboBox>

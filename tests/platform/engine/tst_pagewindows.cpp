@@ -1,10 +1,10 @@
-#include "EnginePages.h"
-#include "EngineWebView.h"
-#include "LoopbackServer.h"
-#include "NextDialog.h"
-#include "PageWindow.h"
-#include "Pavlon.h"
-#include "RealEngine.h"
+#include "browser/Pavlon.h"
+#include "platform/engine/EngineWebView.h"
+#include "platform/engine/PageWindow.h"
+#include "tests/support/EnginePages.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/NextDialog.h"
+#include "tests/support/RealEngine.h"
 
 #include <QComboBox>
 #include <QFileDialog>

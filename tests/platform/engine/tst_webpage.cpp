@@ -1,12 +1,12 @@
-#include "EnginePage.h"
-#include "EnginePages.h"
-#include "EngineWebView.h"
-#include "LoopbackServer.h"
-#include "NextDialog.h"
-#include "OpenerWatch.h"
-#include "Pavlon.h"
-#include "RealEngine.h"
-#include "SignInDialog.h"
+#include "browser/Pavlon.h"
+#include "platform/engine/EnginePage.h"
+#include "platform/engine/EngineWebView.h"
+#include "platform/engine/SignInDialog.h"
+#include "tests/support/EnginePages.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/NextDialog.h"
+#include "tests/support/OpenerWatch.h"
+#include "tests/support/RealEngine.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "ChildProcesses.h"
+#include "platform/native/ChildProcesses.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "TestHive.h"
+#include "tests/support/TestHive.h"
 
 #include <QTest>
 

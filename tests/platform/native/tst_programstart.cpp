@@ -1,7 +1,7 @@
-#include "DetachedProgramStart.h"
-#include "ErrorPolicy.h"
-#include "LocalFileLookup.h"
-#include "StartEnvironment.h"
+#include "platform/native/DetachedProgramStart.h"
+#include "platform/native/ErrorPolicy.h"
+#include "platform/native/LocalFileLookup.h"
+#include "platform/native/StartEnvironment.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "RegistryExport.h"
+#include "platform/native/RegistryExport.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "StartEnvironment.h"
+#include "platform/native/StartEnvironment.h"
 
 #include <QStringList>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "ErrorPolicy.h"
-#include "FakeWebView.h"
-#include "StartingWebView.h"
+#include "platform/native/ErrorPolicy.h"
+#include "platform/toolkit/StartingWebView.h"
+#include "tests/support/FakeWebView.h"
 
 #include <QOpenGLWidget>
 #include <QPointer>

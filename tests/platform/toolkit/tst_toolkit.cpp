@@ -1,8 +1,8 @@
-#include "Application.h"
-#include "ClientArea.h"
-#include "ErrorPolicy.h"
-#include "ImageList.h"
-#include "Twips.h"
+#include "platform/native/ErrorPolicy.h"
+#include "platform/toolkit/Application.h"
+#include "platform/toolkit/ClientArea.h"
+#include "platform/toolkit/ImageList.h"
+#include "platform/toolkit/Twips.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
