@@ -4,6 +4,7 @@
 #include "tests/support/EnginePages.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/NextDialog.h"
+#include "tests/support/PageSuite.h"
 #include "tests/support/RealEngine.h"
 
 #include <QCryptographicHash>
@@ -59,7 +60,7 @@ QString partialFileIn(const QString &folder)
 // What the web view does with the files that pages hand over: saved where the person says,
 // under a name made plain, in a partial file of the download's own, and nothing left of what
 // does not finish; on the real engine, against loopback servers, in a home of the suite's own.
-class PageDownloadsTest : public QObject
+class PageDownloadsTest : public PageSuite
 {
     Q_OBJECT
 
@@ -79,49 +80,19 @@ private slots:
     void localPageDownloadsNoLocalFile();
 
 private:
-    void open(const QString &address);
-    void openAndWait(const QByteArray &path, const QString &title);
-    void clickPage();
-    QWebEngineView *engineView() const { return EnginePages::view(window.get()); }
     void saveAs(const QString &filePath, QString *proposed = nullptr);
     QWidget *downloadWindow() const { return window->findChild<QWidget *>("downloadWindow"); }
     QString downloadStatus() const;
-
-    std::unique_ptr<LoopbackServer> server;
-    NextDialog answers;
-    std::unique_ptr<Pavlon> window;
-    std::unique_ptr<QTemporaryDir> saved;
 };
 
 void PageDownloadsTest::init()
 {
-    server = std::make_unique<LoopbackServer>();
-    answers.forget();
-    answers.start();
-    window = std::make_unique<Pavlon>(new EngineWebView);
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->show();
-    saved = std::make_unique<QTemporaryDir>();
+    beginCase();
 }
 
 void PageDownloadsTest::cleanup()
 {
-    window.reset();
-}
-
-void PageDownloadsTest::open(const QString &address)
-{
-    EnginePages::type(window.get(), address);
-}
-
-void PageDownloadsTest::openAndWait(const QByteArray &path, const QString &title)
-{
-    QVERIFY(EnginePages::openAndWait(window.get(), server->url(path), title));
-}
-
-void PageDownloadsTest::clickPage()
-{
-    EnginePages::click(engineView());
+    endCase();
 }
 
 void PageDownloadsTest::saveAs(const QString &filePath, QString *proposed)

@@ -7,6 +7,7 @@
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/NextDialog.h"
 #include "tests/support/OpenerWatch.h"
+#include "tests/support/PageSuite.h"
 #include "tests/support/RealEngine.h"
 
 #include <QCheckBox>
@@ -49,7 +50,7 @@ LoopbackServer::Response signedOnly(const QByteArray &body, const QByteArray &co
 // servers: sign-ins for parts of other sites, files handed over without a click, dialogs that
 // a page keeps opening, links for other programs one after the other; and questions that keep
 // neither File > Exit nor the close box from the person.
-class PageStormsTest : public QObject
+class PageStormsTest : public PageSuite
 {
     Q_OBJECT
 
@@ -66,47 +67,17 @@ private slots:
     void questionsLeaveTheWindowsExitAndCloseBox();
 
 private:
-    void open(const QString &address);
-    void openAndWait(const QByteArray &path, const QString &title);
-    void clickPage();
-    QWebEngineView *engineView() const { return EnginePages::view(window.get()); }
-    // What a page's script wrote into its title: the window's follows only a completed load.
-    QString pageTitle() const { return engineView()->title(); }
     QWidget *downloadWindow() const { return window->findChild<QWidget *>("downloadWindow"); }
-
-    std::unique_ptr<LoopbackServer> server;
-    NextDialog answers;
-    std::unique_ptr<Pavlon> window;
 };
 
 void PageStormsTest::init()
 {
-    server = std::make_unique<LoopbackServer>();
-    answers.forget();
-    answers.start();
-    window = std::make_unique<Pavlon>(new EngineWebView);
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->show();
+    beginCase();
 }
 
 void PageStormsTest::cleanup()
 {
-    window.reset();
-}
-
-void PageStormsTest::open(const QString &address)
-{
-    EnginePages::type(window.get(), address);
-}
-
-void PageStormsTest::openAndWait(const QByteArray &path, const QString &title)
-{
-    QVERIFY(EnginePages::openAndWait(window.get(), server->url(path), title));
-}
-
-void PageStormsTest::clickPage()
-{
-    EnginePages::click(engineView());
+    endCase();
 }
 
 void PageStormsTest::signInOnlyForThePageAndItsFrames_data()

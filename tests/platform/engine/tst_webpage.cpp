@@ -6,6 +6,7 @@
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/NextDialog.h"
 #include "tests/support/OpenerWatch.h"
+#include "tests/support/PageSuite.h"
 #include "tests/support/RealEngine.h"
 
 #include <QCheckBox>
@@ -46,7 +47,7 @@ quint16 proxyPort = 0;
 // permissions or full screen, chooses files, links to other programs or loses its process: on
 // the real engine, against loopback servers. What pages hand over is tst_pagedownloads', what
 // would wear the person down tst_pagestorms'.
-class WebPageTest : public QObject
+class WebPageTest : public PageSuite
 {
     Q_OBJECT
 
@@ -68,50 +69,16 @@ private slots:
     void otherSchemesAreAskedAbout();
     void endedPageComesBackOnRefresh();
     void pastedAddressWithBlanksLoads();
-
-private:
-    void open(const QString &address);
-    void openAndWait(const QByteArray &path, const QString &title);
-    void clickPage(Qt::MouseButton button = Qt::LeftButton);
-    QWebEngineView *engineView() const { return window->findChild<QWebEngineView *>(); }
-    // What a page's script wrote into its title: the window's follows only a completed load.
-    QString pageTitle() const { return engineView()->title(); }
-
-    std::unique_ptr<LoopbackServer> server;
-    NextDialog answers;
-    std::unique_ptr<Pavlon> window;
-    std::unique_ptr<QTemporaryDir> saved;
 };
 
 void WebPageTest::init()
 {
-    server = std::make_unique<LoopbackServer>();
-    answers.forget();
-    answers.start();
-    window = std::make_unique<Pavlon>(new EngineWebView);
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->show();
-    saved = std::make_unique<QTemporaryDir>();
+    beginCase();
 }
 
 void WebPageTest::cleanup()
 {
-    window.reset();
-}
-
-void WebPageTest::open(const QString &address)
-{
-    EnginePages::type(window.get(), address);
-}
-
-void WebPageTest::openAndWait(const QByteArray &path, const QString &title)
-{
-    QVERIFY(EnginePages::openAndWait(window.get(), server->url(path), title));
-}
-
-void WebPageTest::clickPage(Qt::MouseButton button)
-{
-    EnginePages::click(engineView(), button);
+    endCase();
 }
 
 void WebPageTest::signIn_data()
