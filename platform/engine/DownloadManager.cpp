@@ -1,6 +1,7 @@
 #include "platform/engine/DownloadManager.h"
 
 #include "platform/core/DownloadName.h"
+#include "platform/engine/DownloadOrigin.h"
 #include "platform/engine/DownloadWindow.h"
 #include "platform/engine/PageQuestions.h"
 #include "platform/engine/PersonActivity.h"
@@ -118,7 +119,7 @@ QString DownloadManager::suggestedFileName(const QWebEngineDownloadRequest *down
 
 void DownloadManager::saveOrRefuse(QWebEngineDownloadRequest *download)
 {
-    if (download->page() != m_page)
+    if (DownloadOrigin::pageOf(download) != m_page)
         return;
     if (download->isSavePageDownload()) {
         savePage(download);

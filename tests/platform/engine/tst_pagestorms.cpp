@@ -60,6 +60,7 @@ private slots:
     void signInOnlyForThePageAndItsFrames_data();
     void signInOnlyForThePageAndItsFrames();
     void downloadsWithoutAClickAreRefused();
+    void downloadsOfAGonePageAreRefused();
     void stoppedDialogsLastUntilThePersonNavigates_data();
     void stoppedDialogsLastUntilThePersonNavigates();
     void oneQuestionForAnotherProgramAtATime();
@@ -207,6 +208,32 @@ void PageStormsTest::downloadsWithoutAClickAreRefused()
     QTRY_VERIFY_WITH_TIMEOUT(server->requests("/file") >= askedAgain + 5, 15000);
     QVERIFY(answers.noMoreAsked(1));
     QVERIFY(!downloadWindow());
+}
+
+void PageStormsTest::downloadsOfAGonePageAreRefused()
+{
+    // A page hands files over as fast as it can and goes with its window, while another
+    // window stays: the files that its answers bring after it has gone belong to no page.
+    server->addAttachment("/file", "file.bin", "handed over");
+    server->addPage("/flood", buttonPage("Flood", "",
+                                         "<script>onload = () => setInterval(() => "
+                                         "location.href = '/file', 5)</script>"));
+    server->addTitledPage("/after", "After");
+    for (int round = 0; round < 5; ++round) {
+        // The first file of each round is asked about, as a page's first is.
+        answers.answerNext([](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->reject(); });
+        const int asked = server->requests("/file");
+        open(server->url("/flood"));
+        QTRY_VERIFY_WITH_TIMEOUT(server->requests("/file") >= asked + 20, 15000);
+        // The new window is there before the old one goes.
+        window = std::make_unique<Pavlon>(new EngineWebView);
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->show();
+        QTest::qWait(500);
+    }
+    // Nothing was asked for the gone pages' files, and the program goes on.
+    QVERIFY(answers.noMoreAsked(answers.unanswered()));
+    openAndWait("/after", "After");
 }
 
 void PageStormsTest::stoppedDialogsLastUntilThePersonNavigates_data()
