@@ -129,8 +129,8 @@ private:
     void openAndWait(const QString &address, const QString &title);
     QWebEngineView *engineView() const { return EnginePages::view(window.get()); }
     // Answers the next print dialog: into a PDF file at path, or cancelled when it is empty;
-    // the pages from fromPage to toPage (counted from 1) when fromPage is given.
-    void printTo(const QString &path, int fromPage = 0, int toPage = 0);
+    // the pages from fromPage to toPage (counted from 1) when fromPage is given; afterMs later.
+    void printTo(const QString &path, int fromPage = 0, int toPage = 0, int afterMs = 0);
     // Shows the fixture PDF in the viewer: from a file in the test's folder, or from the
     // loopback server at this path, with this Cache-Control.
     void showPdf(bool fromDisk, const QByteArray &path = "/two-pages.pdf",
@@ -182,36 +182,38 @@ QStringList PageFilesTest::written() const
     return QDir(folder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 }
 
-void PageFilesTest::printTo(const QString &path, int fromPage, int toPage)
+void PageFilesTest::printTo(const QString &path, int fromPage, int toPage, int afterMs)
 {
-    answers.answerNext([this, path, fromPage, toPage](QWidget *dialog) {
-        auto *print = qobject_cast<QPrintDialog *>(dialog);
-        QVERIFY(print);
-        QCOMPARE(print->parentWidget(), window.get());
-        if (path.isEmpty()) {
-            print->reject();
-            return;
-        }
-        // As a person does it: the printer "Print to File (PDF)" and a file name.
-        auto *printers = print->findChild<QComboBox *>("printers");
-        QVERIFY(printers);
-        const int toFile = printers->findText(QStringLiteral("Print to File (PDF)"));
-        QVERIFY(toFile >= 0);
-        printers->setCurrentIndex(toFile);
-        auto *fileName = print->findChild<QLineEdit *>("filename");
-        QVERIFY(fileName);
-        fileName->setText(path);
-        if (fromPage > 0) {
-            auto *range = print->findChild<QRadioButton *>("printRange");
-            auto *from = print->findChild<QSpinBox *>("from");
-            auto *to = print->findChild<QSpinBox *>("to");
-            QVERIFY(range && from && to);
-            range->setChecked(true);
-            from->setValue(fromPage);
-            to->setValue(toPage);
-        }
-        print->accept();
-    });
+    answers.answerNext(
+        [this, path, fromPage, toPage](QWidget *dialog) {
+            auto *print = qobject_cast<QPrintDialog *>(dialog);
+            QVERIFY(print);
+            QCOMPARE(print->parentWidget(), window.get());
+            if (path.isEmpty()) {
+                print->reject();
+                return;
+            }
+            // As a person does it: the printer "Print to File (PDF)" and a file name.
+            auto *printers = print->findChild<QComboBox *>("printers");
+            QVERIFY(printers);
+            const int toFile = printers->findText(QStringLiteral("Print to File (PDF)"));
+            QVERIFY(toFile >= 0);
+            printers->setCurrentIndex(toFile);
+            auto *fileName = print->findChild<QLineEdit *>("filename");
+            QVERIFY(fileName);
+            fileName->setText(path);
+            if (fromPage > 0) {
+                auto *range = print->findChild<QRadioButton *>("printRange");
+                auto *from = print->findChild<QSpinBox *>("from");
+                auto *to = print->findChild<QSpinBox *>("to");
+                QVERIFY(range && from && to);
+                range->setChecked(true);
+                from->setValue(fromPage);
+                to->setValue(toPage);
+            }
+            print->accept();
+        },
+        afterMs);
 }
 
 void PageFilesTest::showPdf(bool fromDisk, const QByteArray &path, const QByteArray &cacheControl)
@@ -250,7 +252,9 @@ void PageFilesTest::printsToTheChosenPdf()
                                          "<p>Dear reader, this letter goes to paper.</p>"));
     openAndWait(server.url("/letter"), "Letter");
     const QString target = folder->filePath(QStringLiteral("letter.pdf"));
-    printTo(target);
+    // A page's window.print() is answered at a person's pace: answered within milliseconds,
+    // the engine's print path (Qt WebEngine 6.4) has ended the program now and then.
+    printTo(target, 0, 0, byKey ? 0 : 1000);
     if (byKey) {
         engineView()->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
